@@ -1,0 +1,83 @@
+#include "app/game.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "core/register.hpp"
+#include "engine/log.hpp"
+#include "engine/random.hpp"
+#include "engine/trace.hpp"
+
+namespace farm {
+
+std::string dataDirectory() {
+    if (const char* env = std::getenv("FARM_DATA_DIR"); env && *env) return env;
+    return FARM_DATA_DIR;
+}
+
+void registerGameComponents() { core::registerComponents(); }
+
+Game::Game(Options options) : options_(std::move(options)), world_(std::make_unique<engine::World>()) {
+    engine::World* w = world_.get();
+    // Headless and --clock runs follow the frames, so any moment of the story
+    // runs as fast as the machine allows; otherwise the wall clock.
+    auto elapsed = [w] { return w->time().unscaledTime; };
+    if (options_.clock) {
+        deviceClock_ = std::make_unique<engine::OffsetClock>(*options_.clock, elapsed);
+    } else if (options_.headless) {
+        deviceClock_ = std::make_unique<engine::OffsetClock>(engine::SystemClock().now(), elapsed);
+    } else {
+        deviceClock_ = std::make_unique<engine::SystemClock>();
+    }
+    trustedClock_ = std::make_unique<engine::TrustedClock>(*deviceClock_, elapsed);
+    if (options_.seed) engine::setRandom(std::make_unique<engine::SeededRandom>(*options_.seed));
+    if (!options_.traceFile.empty()) engine::trace().openFile(options_.traceFile);
+    save_ = engine::SaveStore::open(options_.saveDir);
+    if (save_) {
+        save_->setWriteObserver([](std::string_view key, std::string_view type, std::string_view value) {
+            if (engine::trace().enabled())
+                engine::trace().event("save", "", {{"key", key}, {"type", type}, {"value", value}});
+        });
+    }
+    auto& s = world_->services();
+    s.deviceClock = deviceClock_.get();
+    s.trustedClock = trustedClock_.get();
+    s.saveStore = save_.get();
+    world_->setDataDirectory(dataDirectory());
+    registerGameComponents();
+}
+
+Game::~Game() {
+    world_.reset();
+    engine::trace().close();
+}
+
+bool Game::boot() {
+    engine::logInfo("farm starting: scene \"", options_.scene, "\", device clock ",
+                    world_->services().deviceClock->now().toString(), options_.headless ? ", headless" : "");
+    return world_->loadSceneNow(options_.scene);
+}
+
+int Game::run() {
+    engine::World& w = *world_;
+    const double limit = options_.runFor.value_or(-1);
+    auto reached = [&] { return limit >= 0 && w.time().time + 1e-9 >= limit; };
+    if (options_.headless) {
+        while (!w.quitRequested() && !reached()) w.frame(kFixedStep);
+    } else {
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        while (!w.quitRequested() && !reached()) {
+            const auto frameStart = clock::now();
+            w.frame(std::chrono::duration<double>(frameStart - last).count());
+            last = frameStart;
+            std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+        }
+    }
+    w.quit();
+    engine::logInfo("farm stopped after ", w.time().time, " s of game time, ", w.time().frameCount, " frames");
+    return 0;
+}
+
+}  // namespace farm

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace core {
+// Makes the game core's component types known to scene data.
+void registerComponents();
+}  // namespace core

@@ -1,0 +1,328 @@
+// Scene files and object copies: both go through the same field lists.
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/log.hpp"
+#include "engine/trace.hpp"
+#include "engine/world.hpp"
+
+namespace engine {
+
+struct SceneError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class SceneLoader {
+public:
+    SceneLoader(World& w, std::string source) : world_(w), source_(std::move(source)) {
+        ctx_.resolve = [this](const std::string& id) -> Object* {
+            auto it = ids_.find(id);
+            return it == ids_.end() ? nullptr : it->second;
+        };
+    }
+
+    // Builds the objects of `list` (inactive until activate()). Throws SceneError.
+    std::vector<GameObject*> build(const json& list, GameObject* parent, bool isTemplate, const char* listName) {
+        std::vector<GameObject*> roots;
+        if (list.is_null()) return roots;
+        if (!list.is_array()) fail(std::string("'") + listName + "' must be a list of objects");
+        for (size_t i = 0; i < list.size(); ++i) roots.push_back(buildObject(list[i], parent, isTemplate, i));
+        return roots;
+    }
+
+    void resolveReferences() {
+        for (size_t i = 0; i < ctx_.deferred.size(); ++i) {
+            try {
+                ctx_.deferred[i]();
+            } catch (const FieldError& e) {
+                fail(ctx_.where + ": " + e.what());
+            }
+        }
+        ctx_.deferred.clear();
+    }
+
+    // Removes everything built so far (after an error).
+    void discard() {
+        ctx_.deferred.clear();
+        for (GameObject* o : created_) {
+            if (o->parent_ && !o->parent_->destroyed() &&
+                std::find(created_.begin(), created_.end(), o->parent_) == created_.end())
+                std::erase(o->parent_->children_, o);
+            for (auto& c : o->components_) c->invalidate();
+            o->invalidate();
+        }
+        std::erase_if(world_.objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+        std::erase_if(world_.templates_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+    }
+
+    [[noreturn]] void fail(const std::string& message) { throw SceneError(source_ + ": " + message); }
+
+private:
+    GameObject* buildObject(const json& spec, GameObject* parent, bool isTemplate, size_t index) {
+        const std::string parentPath = parent ? parent->path() + "/" : std::string();
+        std::string label = parentPath + "#" + std::to_string(index);
+        if (!spec.is_object()) fail("object '" + label + "': expected an object, got " + jsonTypeName(spec));
+        if (!spec.contains("name") || !spec["name"].is_string())
+            fail("object '" + label + "': needs a \"name\" string");
+        GameObject* o = world_.newObject(spec["name"].get<std::string>(), parent, isTemplate);
+        created_.push_back(o);
+        const std::string where = "object '" + o->path() + "'";
+        static const std::vector<std::string> known = {"id",    "name",     "tag",        "active",
+                                                       "transform", "components", "children", "dontDestroyOnLoad"};
+        for (auto it = spec.begin(); it != spec.end(); ++it)
+            if (std::find(known.begin(), known.end(), it.key()) == known.end())
+                fail(where + ": unknown key \"" + it.key() + "\"");
+        try {
+            if (spec.contains("id")) registerId(spec["id"], o, where);
+            if (spec.contains("tag")) o->tag = expectString(spec["tag"], "tag");
+            if (spec.contains("active")) {
+                if (!spec["active"].is_boolean()) throw FieldError("'active' must be true or false");
+                o->activeSelf_ = spec["active"].get<bool>();
+            }
+            if (spec.contains("dontDestroyOnLoad")) {
+                if (!spec["dontDestroyOnLoad"].is_boolean()) throw FieldError("'dontDestroyOnLoad' must be true or false");
+                o->dontDestroyOnLoad = spec["dontDestroyOnLoad"].get<bool>();
+            }
+            if (spec.contains("transform")) loadTransform(spec["transform"], *o);
+        } catch (const FieldError& e) {
+            fail(where + ": " + e.what());
+        }
+        if (spec.contains("components")) {
+            const json& comps = spec["components"];
+            if (!comps.is_array()) fail(where + ": 'components' must be a list");
+            for (const json& c : comps) buildComponent(c, *o, where);
+        }
+        if (spec.contains("children")) {
+            const json& kids = spec["children"];
+            if (!kids.is_array()) fail(where + ": 'children' must be a list");
+            for (size_t i = 0; i < kids.size(); ++i) buildObject(kids[i], o, isTemplate, i);
+        }
+        return o;
+    }
+
+    void buildComponent(const json& spec, GameObject& o, const std::string& where) {
+        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+            fail(where + ": a component needs a \"type\" string");
+        const std::string type = spec["type"].get<std::string>();
+        const std::string here = where + ": component '" + type + "'";
+        auto& registry = ComponentRegistry::instance();
+        std::unique_ptr<Component> c = registry.create(type);
+        if (!c) fail(here + ": unknown component type");
+        for (auto it = spec.begin(); it != spec.end(); ++it)
+            if (it.key() != "type" && it.key() != "id" && it.key() != "enabled" && it.key() != "fields")
+                fail(here + ": unknown key \"" + it.key() + "\"");
+        Component* raw = o.attach(std::move(c), type);
+        try {
+            if (spec.contains("id")) registerId(spec["id"], raw, here);
+            if (spec.contains("enabled")) {
+                if (!spec["enabled"].is_boolean()) throw FieldError("'enabled' must be true or false");
+                raw->enabled_ = spec["enabled"].get<bool>();
+            }
+        } catch (const FieldError& e) {
+            fail(here + ": " + e.what());
+        }
+        if (!spec.contains("fields")) return;
+        const json& fields = spec["fields"];
+        if (!fields.is_object()) fail(here + ": 'fields' must be an object");
+        const Fields* list = registry.fieldsOf(type);
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            const Fields::Field* f = list ? list->find(it.key()) : nullptr;
+            ctx_.where = here + ": field '" + it.key() + "'";
+            if (!f) fail(ctx_.where + ": no such field");
+            try {
+                f->load(*raw, it.value(), ctx_);
+            } catch (const FieldError& e) {
+                fail(ctx_.where + ": " + e.what());
+            } catch (const std::exception& e) {
+                fail(ctx_.where + ": " + e.what());
+            }
+        }
+    }
+
+    void registerId(const json& id, Object* o, const std::string& where) {
+        if (!id.is_string()) throw FieldError("'id' must be a string");
+        const std::string s = id.get<std::string>();
+        if (!ids_.emplace(s, o).second) fail(where + ": the id \"" + s + "\" is used twice");
+    }
+
+    static std::string expectString(const json& j, const char* what) {
+        if (!j.is_string()) throw FieldError(std::string("'") + what + "' must be a string");
+        return j.get<std::string>();
+    }
+
+    static void loadTransform(const json& t, GameObject& o) {
+        if (!t.is_object()) throw FieldError("'transform' must be an object");
+        LoadContext none;
+        for (auto it = t.begin(); it != t.end(); ++it) {
+            const std::string& k = it.key();
+            try {
+                if (k == "position") {
+                    FieldCodec<Vec3>::load(o.localPosition_, it.value(), none);
+                } else if (k == "scale") {
+                    Vec3 s{1, 1, 1};
+                    FieldCodec<Vec3>::load(s, it.value(), none);
+                    if (it.value().size() == 2) s.z = 1;
+                    o.localScale_ = s;
+                } else if (k == "rotation") {
+                    FieldCodec<float>::load(o.localRotation_, it.value(), none);
+                } else {
+                    throw FieldError("unknown key \"" + k + "\"");
+                }
+            } catch (const FieldError& e) {
+                throw FieldError("transform '" + k + "': " + e.what());
+            }
+        }
+    }
+
+    World& world_;
+    std::string source_;
+    LoadContext ctx_;
+    std::unordered_map<std::string, Object*> ids_;
+    std::vector<GameObject*> created_;
+};
+
+namespace {
+
+void assignIds(const GameObject& o, DumpContext& ctx) {
+    ctx.ids[&o] = "$" + std::to_string(ctx.ids.size());
+    for (auto& c : o.components()) ctx.ids[c.get()] = "$" + std::to_string(ctx.ids.size());
+    for (GameObject* child : o.children()) assignIds(*child, ctx);
+}
+
+json dumpObject(const GameObject& o, DumpContext& ctx) {
+    json j;
+    j["id"] = ctx.ids.at(&o);
+    j["name"] = o.name;
+    if (!o.tag.empty()) j["tag"] = o.tag;
+    j["active"] = o.activeSelf();
+    j["transform"] = {{"position", json::array({o.localPosition().x, o.localPosition().y, o.localPosition().z})},
+                      {"scale", json::array({o.localScale().x, o.localScale().y, o.localScale().z})},
+                      {"rotation", o.localRotation()}};
+    json comps = json::array();
+    for (auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        json cj{{"type", c->typeName()}, {"id", ctx.ids.at(c.get())}, {"enabled", c->enabled()}};
+        if (const Fields* f = ComponentRegistry::instance().fieldsOf(c->typeName())) {
+            json fields = json::object();
+            for (const auto& field : f->list()) fields[field.name] = field.dump(*c, ctx);
+            cj["fields"] = std::move(fields);
+        }
+        comps.push_back(std::move(cj));
+    }
+    j["components"] = std::move(comps);
+    json kids = json::array();
+    for (GameObject* child : o.children())
+        if (!child->destroyed()) kids.push_back(dumpObject(*child, ctx));
+    j["children"] = std::move(kids);
+    return j;
+}
+
+}  // namespace
+
+json dumpTree(const GameObject& root) {
+    DumpContext ctx;
+    assignIds(root, ctx);
+    return dumpObject(root, ctx);
+}
+
+// ---- World's loading side ------------------------------------------------------
+
+void World::activateLoaded(const std::vector<GameObject*>& roots) {
+    for (GameObject* r : roots) {
+        if (r->template_ || r->destroyed()) continue;
+        const bool parentActive = r->parent_ ? r->parent_->activeInHierarchy_ : true;
+        r->activeInHierarchy_ = false;
+        r->refreshActive(parentActive);
+    }
+}
+
+GameObject* World::instantiate(const GameObject* original, GameObject* parent) {
+    if (!original || original->destroyed()) {
+        logError("instantiate: the original no longer exists");
+        return nullptr;
+    }
+    if (parent && parent->destroyed()) parent = nullptr;
+    json spec = dumpTree(*original);
+    spec["name"] = original->name + "(Clone)";
+    SceneLoader loader(*this, "copy of " + original->path());
+    std::vector<GameObject*> roots;
+    loading_ = true;
+    try {
+        roots = loader.build(json::array({spec}), parent, false, "objects");
+        loader.resolveReferences();
+    } catch (const std::exception& e) {
+        loading_ = false;
+        loader.discard();
+        logError(e.what());
+        return nullptr;
+    }
+    loading_ = false;
+    activateLoaded(roots);
+    return roots.front();
+}
+
+GameObject* World::instantiate(const GameObject* original, Vec3 position, GameObject* parent) {
+    GameObject* o = instantiate(original, parent);
+    if (o) o->setPosition(position);
+    return o;
+}
+
+bool World::loadSceneFromJson(const json& data, const std::string& sourceName) {
+    SceneLoader loader(*this, sourceName);
+    std::vector<GameObject*> roots;
+    const size_t oldTemplates = templates_.size();
+    loading_ = true;
+    try {
+        if (!data.is_object()) loader.fail("a scene file must hold an object with \"objects\"");
+        for (auto it = data.begin(); it != data.end(); ++it)
+            if (it.key() != "objects" && it.key() != "templates") loader.fail("unknown key \"" + it.key() + "\"");
+        loader.build(data.value("templates", json::array()), nullptr, true, "templates");
+        roots = loader.build(data.value("objects", json::array()), nullptr, false, "objects");
+        loader.resolveReferences();
+    } catch (const std::exception& e) {
+        loading_ = false;
+        loader.discard();
+        logError("scene not loaded: ", e.what());
+        return false;
+    }
+    loading_ = false;
+
+    // The old scene goes, but for what was marked to survive.
+    for (auto& o : objects_) {
+        GameObject* g = o.get();
+        if (g->parent_ || g->destroyed() || g->dontDestroyOnLoad) continue;
+        if (std::find(roots.begin(), roots.end(), g) != roots.end()) continue;
+        destroy(g);
+    }
+    for (size_t i = 0; i < oldTemplates; ++i) templates_[i]->invalidate();
+    templates_.erase(templates_.begin(), templates_.begin() + static_cast<std::ptrdiff_t>(oldTemplates));
+    processDestroys();
+    sceneName_ = sourceName;
+    if (trace().enabled()) trace().event("scene_load", "", {{"scene", sourceName}});
+    activateLoaded(roots);
+    return true;
+}
+
+bool World::loadSceneNow(const std::string& name) {
+    const std::filesystem::path file = dataDir_ / "scenes" / (name + ".json");
+    std::ifstream in(file);
+    if (!in) {
+        logError("scene not loaded: cannot read ", file.string());
+        return false;
+    }
+    json data;
+    try {
+        data = json::parse(in);
+    } catch (const json::parse_error& e) {
+        logError("scene not loaded: ", file.string(), ": not valid JSON: ", e.what());
+        return false;
+    }
+    if (!loadSceneFromJson(data, file.string())) return false;
+    sceneName_ = name;
+    logInfo("scene \"", name, "\" loaded");
+    return true;
+}
+
+void World::loadScene(std::string name) { sceneRequest_ = std::move(name); }
+
+}  // namespace engine

@@ -1,0 +1,170 @@
+#pragma once
+// The world: every scene object, the frame loop, time, routines, messages,
+// scene loading. See docs/engine.md for the frame order.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/fields.hpp"
+#include "engine/game_object.hpp"
+#include "engine/scheduler.hpp"
+
+namespace engine {
+
+class Clock;
+class SaveStore;
+class TweenManager;
+
+enum class FramePhase : uint8_t {
+    Idle,
+    PlatformEvents,
+    Update,
+    Routines,
+    Tweens,
+    Animation,
+    LateUpdate,
+    BeforeDraw,
+    Draw,
+    AfterDraw,
+    EndOfFrame,
+};
+
+struct Time {
+    double deltaTime = 0;          // scaled, this frame
+    double unscaledDeltaTime = 0;  // this frame
+    double timeScale = 1;          // applies from the next frame
+    double time = 0;               // scaled game time since the world began
+    double unscaledTime = 0;
+    uint64_t frameCount = 0;
+};
+
+// Platform services the game reaches through the world. Not owned.
+struct Services {
+    Clock* deviceClock = nullptr;
+    Clock* trustedClock = nullptr;
+    SaveStore* saveStore = nullptr;
+};
+
+// The objects of a tree as data (what instantiate copies).
+json dumpTree(const GameObject& root);
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    FramePhase phase() const { return phase_; }
+    Scheduler& scheduler() { return scheduler_; }
+    TweenManager& tweens() { return *tweens_; }
+    Services& services() { return services_; }
+
+    // ---- objects
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // Copies original with its children and components; the copy is named NAME(Clone).
+    // References inside the copied tree point at the copies.
+    GameObject* instantiate(const GameObject* original, GameObject* parent = nullptr);
+    GameObject* instantiate(const GameObject* original, Vec3 position, GameObject* parent = nullptr);
+    // Deferred to the end of the frame; refs read as gone at once.
+    void destroy(GameObject* object);
+    void destroy(Component* component);
+
+    // ---- finding (active objects only unless said otherwise)
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    GameObject* find(std::string_view nameOrPath) const;
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (auto& c : o->components_)
+                if (!c->destroyed() && (includeInactive || c->enabled()))
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        auto all = findObjectsOfType<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    GameObject* findTemplate(std::string_view name) const;
+
+    // ---- messages by method name; false when no component answered
+    bool sendMessage(GameObject* target, std::string_view method);
+    bool sendMessage(GameObject* target, std::string_view method, const std::string& argument);
+
+    // ---- frames
+    void frame(double dt);                       // one whole frame
+    void runFrames(int count, double dt);        // fixed step
+    void runFor(double gameSeconds, double dt);  // fixed step until that much game time has passed
+    using Hook = std::function<void()>;
+    int addFrameHook(FramePhase phase, Hook hook);
+    void removeFrameHook(int id);
+
+    // ---- scenes: data/scenes/NAME.json
+    void setDataDirectory(std::filesystem::path dir) { dataDir_ = std::move(dir); }
+    const std::filesystem::path& dataDirectory() const { return dataDir_; }
+    void loadScene(std::string name);        // at the end of this frame
+    bool loadSceneNow(const std::string& name);  // false (and logged) on bad data; the old scene stays
+    bool loadSceneFromJson(const json& data, const std::string& sourceName);
+    const std::string& sceneName() const { return sceneName_; }
+
+    // ---- application events
+    void setApplicationPaused(bool paused);  // background: pause(true), focus(false); back: focus(true), pause(false)
+    void quit();
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { quitRequested_ = true; }
+
+    // Runs f on a component callback, logging (not propagating) anything it throws.
+    void guarded(Component& c, const char* what, const std::function<void()>& f);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class SceneLoader;
+    GameObject* newObject(std::string name, GameObject* parent, bool isTemplate);
+    void runHooks(FramePhase phase);
+    void activateLoaded(const std::vector<GameObject*>& roots);
+    void deliverEnable(GameObject& o);
+    void deliverDisable(GameObject& o);
+    void wake(GameObject& o);
+    void endOfFrame();
+    void processDestroys();
+    bool dispatch(GameObject* target, std::string_view method, const std::string* argument);
+    void traceContext();
+
+    Time time_;
+    FramePhase phase_ = FramePhase::Idle;
+    Scheduler scheduler_;
+    std::unique_ptr<TweenManager> tweens_;
+    Services services_;
+    std::vector<std::unique_ptr<GameObject>> objects_;    // creation order
+    std::vector<std::unique_ptr<GameObject>> templates_;  // never active, never found
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<Component*> pendingComponentDestroy_;
+    struct HookEntry {
+        int id;
+        FramePhase phase;
+        Hook hook;
+    };
+    std::vector<HookEntry> hooks_;
+    int nextHookId_ = 1;
+    std::filesystem::path dataDir_ = "data";
+    std::string sceneName_;
+    std::optional<std::string> sceneRequest_;
+    bool loading_ = false;
+    bool quitRequested_ = false;
+};
+
+}  // namespace engine
