@@ -76,13 +76,17 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void afterDraw() {}
+    // The empty defaults note that they are not overridden, so the frame loop
+    // stops calling them. An override must not call these base versions.
+    virtual void update() { skip_ |= kSkipUpdate; }
+    virtual void lateUpdate() { skip_ |= kSkipLateUpdate; }
+    virtual void afterDraw() { skip_ |= kSkipAfterDraw; }
     virtual void onApplicationPause(bool) {}
     virtual void onApplicationFocus(bool) {}
     virtual void onApplicationQuit() {}
     virtual void onDestroy() {}
+
+    static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipAfterDraw = 4;
 
 private:
     friend class GameObject;
@@ -96,6 +100,7 @@ private:
     bool started_ = false;
     bool live_ = false;  // onEnable delivered, onDisable not yet
     bool destroyCalled_ = false;
+    uint8_t skip_ = 0;
 };
 
 }  // namespace engine

@@ -29,14 +29,8 @@ World::~World() {
     templates_.clear();
 }
 
-void World::guarded(Component& c, const char* what, const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        logError("exception in ", what, " of ", c.typeName(), " on ", c.gameObject().path(), ": ", e.what());
-    } catch (...) {
-        logError("exception in ", what, " of ", c.typeName(), " on ", c.gameObject().path());
-    }
+void World::reportCallbackError(Component& c, const char* what, const char* message) {
+    logError("exception in ", what, " of ", c.typeName(), " on ", c.gameObject().path(), ": ", message);
 }
 
 // ---- objects ---------------------------------------------------------------
@@ -226,16 +220,7 @@ void World::frame(double dt) {
         Component* c = r.get();
         return !c || c->started_;
     });
-    const size_t n = objects_.size();
-    for (size_t i = 0; i < n; ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->destroyed() || !o->activeInHierarchy_) continue;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->started_ && c->live_ && !c->destroyed() && o->activeInHierarchy_)
-                guarded(*c, "update", [c] { c->update(); });
-        }
-    }
+    eachRunning("update", Component::kSkipUpdate, [](Component& c) { c.update(); });
 
     phase_ = FramePhase::Routines;
     scheduler_.stepRoutinePhase();
@@ -246,29 +231,13 @@ void World::frame(double dt) {
     runHooks(FramePhase::Animation);
 
     phase_ = FramePhase::LateUpdate;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->destroyed() || !o->activeInHierarchy_) continue;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->started_ && c->live_ && !c->destroyed() && o->activeInHierarchy_)
-                guarded(*c, "lateUpdate", [c] { c->lateUpdate(); });
-        }
-    }
+    eachRunning("lateUpdate", Component::kSkipLateUpdate, [](Component& c) { c.lateUpdate(); });
 
     runHooks(FramePhase::BeforeDraw);
     runHooks(FramePhase::Draw);
 
     phase_ = FramePhase::AfterDraw;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->destroyed() || !o->activeInHierarchy_) continue;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->started_ && c->live_ && !c->destroyed() && o->activeInHierarchy_)
-                guarded(*c, "afterDraw", [c] { c->afterDraw(); });
-        }
-    }
+    eachRunning("afterDraw", Component::kSkipAfterDraw, [](Component& c) { c.afterDraw(); });
     runHooks(FramePhase::AfterDraw);
     scheduler_.stepEndOfFrame();
 

@@ -126,7 +126,17 @@ public:
     void requestQuit() { quitRequested_ = true; }
 
     // Runs f on a component callback, logging (not propagating) anything it throws.
-    void guarded(Component& c, const char* what, const std::function<void()>& f);
+    template <class F>
+    void guarded(Component& c, const char* what, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            reportCallbackError(c, what, e.what());
+        } catch (...) {
+            reportCallbackError(c, what, "unknown exception");
+        }
+    }
+    void reportCallbackError(Component& c, const char* what, const char* message);
 
 private:
     friend class GameObject;
@@ -134,6 +144,21 @@ private:
     friend class SceneLoader;
     GameObject* newObject(std::string name, GameObject* parent, bool isTemplate);
     void runHooks(FramePhase phase);
+    // Calls f on every started, enabled component of an active object, in creation order.
+    // Objects made during the pass wait for the next one.
+    template <class F>
+    void eachRunning(const char* what, uint8_t skipBit, F&& f) {
+        const size_t n = objects_.size();
+        for (size_t i = 0; i < n; ++i) {
+            GameObject* o = objects_[i].get();
+            if (!o->activeInHierarchy_ || o->destroyed()) continue;
+            for (size_t k = 0; k < o->components_.size(); ++k) {
+                Component* c = o->components_[k].get();
+                if (!(c->skip_ & skipBit) && c->started_ && c->live_ && !c->destroyed() && o->activeInHierarchy_)
+                    guarded(*c, what, [&] { f(*c); });
+            }
+        }
+    }
     void activateLoaded(const std::vector<GameObject*>& roots);
     void deliverEnable(GameObject& o);
     void deliverDisable(GameObject& o);

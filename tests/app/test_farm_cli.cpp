@@ -1,0 +1,86 @@
+// The farm program end to end: options, exit codes, a headless run with a trace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FarmRun {
+    int code;
+    std::string output;
+};
+
+FarmRun runFarm(const std::string& args) {
+    const std::string cmd = std::string(FARM_BINARY) + " " + args + " 2>&1";
+    FarmRun r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    const int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct FarmCli : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("farm-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(FarmCli, BadOptionsAndDatesExitWithTwo) {
+    for (const char* args : {"--bogus", "--clock \"2023-02-29 10:00:00\"", "--clock tomorrow", "--run-for -3",
+                             "--seed abc", "--scene ../etc"}) {
+        FarmRun r = runFarm(args);
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
+        EXPECT_FALSE(r.output.empty()) << args;
+    }
+    FarmRun help = runFarm("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("--run-for"), std::string::npos);
+}
+
+TEST_F(FarmCli, HeadlessRunBootsIntoTheFarmOnTheGivenClockAndQuits) {
+    const fs::path trace = dir / "trace.jsonl";
+    FarmRun r = runFarm("--headless --clock \"2027-01-03 11:40:00\" --run-for 3 --seed 7 --save-dir " +
+                    (dir / "save").string() + " --trace " + trace.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "save" / "save.db"));
+    std::ifstream in(trace);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_FALSE(lines.empty());
+    std::vector<std::string> scenes, clocks;
+    for (auto& l : lines) {
+        if (l["kind"] == "scene_load") scenes.push_back(l["details"]["scene"]);
+        if (l["kind"] == "step") clocks.push_back(l["device"]);
+    }
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_NE(scenes[0].find("start"), std::string::npos);
+    EXPECT_NE(scenes[1].find("farm"), std::string::npos);
+    // The device clock ran on with the simulated frames: about two seconds in the farm.
+    ASSERT_GE(clocks.size(), 2u);
+    EXPECT_EQ(clocks.front().substr(0, 19), "2027-01-03 11:40:01");
+    EXPECT_EQ(clocks.back().substr(0, 16), "2027-01-03 11:40");
+    EXPECT_NE(r.output.find("after 3 s of game time, 180 frames"), std::string::npos) << r.output;
+}
+
+TEST_F(FarmCli, AMissingSceneExitsWithOne) {
+    FarmRun r = runFarm("--headless --run-for 1 --scene nowhere --save-dir " + (dir / "save").string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("nowhere.json"), std::string::npos) << r.output;
+}
+
+}  // namespace
