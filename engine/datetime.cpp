@@ -125,8 +125,8 @@ DateTime DateTime::addDays(double d) const { return DateTime(shifted(ticks_, rou
 DateTime DateTime::addMonths(int months) const {
     year_month_day ymd = civil();
     int64_t total = static_cast<int>(ymd.year()) * 12LL + (static_cast<unsigned>(ymd.month()) - 1) + months;
-    int64_t y = total >= 0 ? total / 12 : (total - 11) / 12;
-    if (y < 1 || y > 9999) throw std::out_of_range("date outside 0001..9999");
+    if (total < 12 || total >= 10000 * 12) throw std::out_of_range("date outside 0001..9999");
+    int64_t y = total / 12;
     year_month ym{cr::year{static_cast<int>(y)}, cr::month{static_cast<unsigned>(total - y * 12 + 1)}};
     cr::day last = year_month_day_last{ym.year(), month_day_last{ym.month()}}.day();
     return DateTime(ticksOf(ym / std::min(ymd.day(), last), msOfDay()));

@@ -27,17 +27,13 @@ TEST(RandomTest, SameSeedSameDraws) {
     EXPECT_NE(fromA, draws(c, 500));
 }
 
-TEST(RandomTest, SeededDrawsDoNotDependOnTheStandardLibrary) {
-    // Saved replays rely on these staying put; the mapping onto a range is
-    // ours and mt19937_64 is fixed by the standard.
+TEST(RandomTest, SeededDrawsArePinned) {
+    // Saved replays rely on these never changing. mt19937_64 is fixed by the
+    // standard and the mapping onto a range is ours, so they hold everywhere.
     SeededRandom r(42);
-    std::array<int, 8> got{};
-    for (int& v : got) v = r.rangeInt(0, 100);
-    SeededRandom again(42);
-    for (int v : got) EXPECT_EQ(again.rangeInt(0, 100), v);
-    std::mt19937_64 raw(42);
-    uint64_t first = raw();
-    EXPECT_EQ(got[0], static_cast<int>(first % 100));  // first output is never rejected for span 100
+    for (int expected : {6, 24, 50, 62, 81, 28, 36, 44}) EXPECT_EQ(r.rangeInt(0, 100), expected);
+    EXPECT_FLOAT_EQ(r.rangeFloat(0, 1), 0.27387407f);
+    EXPECT_FLOAT_EQ(r.rangeFloat(-5, 5), -1.0972915f);
 }
 
 TEST(RandomTest, IntRangeExcludesTheUpperBound) {
