@@ -18,6 +18,13 @@ namespace engine {
 class Clock;
 class SaveStore;
 class TweenManager;
+class SpriteLibrary;
+class RenderSystem;
+class Screen;
+class AudioSystem;
+class Input;
+class Physics2D;
+class DeviceInfo;
 
 enum class FramePhase : uint8_t {
     Idle,
@@ -47,6 +54,13 @@ struct Services {
     Clock* deviceClock = nullptr;
     Clock* trustedClock = nullptr;
     SaveStore* saveStore = nullptr;
+    SpriteLibrary* sprites = nullptr;
+    RenderSystem* renderer = nullptr;
+    Screen* screen = nullptr;
+    AudioSystem* audio = nullptr;
+    Input* input = nullptr;
+    Physics2D* physics = nullptr;
+    DeviceInfo* device = nullptr;
 };
 
 // The objects of a tree as data (what instantiate copies).
