@@ -6,6 +6,7 @@
 
 #include "core/register.hpp"
 #include "engine/log.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/random.hpp"
 #include "engine/trace.hpp"
 
@@ -45,10 +46,18 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     s.trustedClock = trustedClock_.get();
     s.saveStore = save_.get();
     world_->setDataDirectory(dataDirectory());
+    engine::PlatformOptions po;
+    po.headless = options_.headless;
+    po.dataDir = dataDirectory();
+    po.language = options_.language;
+    platform_ = std::make_unique<engine::Platform>(*world_, po);
     registerGameComponents();
 }
 
 Game::~Game() {
+    window_.reset();
+    if (world_) world_->destroyAll();
+    platform_.reset();
     world_.reset();
     engine::trace().close();
 }
@@ -56,6 +65,18 @@ Game::~Game() {
 bool Game::boot() {
     engine::logInfo("farm starting: scene \"", options_.scene, "\", device clock ",
                     world_->services().deviceClock->now().toString(), options_.headless ? ", headless" : "");
+    if (!options_.inputFile.empty()) {
+        replay_ = engine::InputReplay::load(options_.inputFile);
+        if (!replay_) return false;
+        replay_->attach(*world_, *platform_->input);
+    }
+    if (!options_.headless) {
+        window_ = engine::Window::open("farm", platform_->screen);
+        if (!window_) {
+            engine::logError("no display to open a window on; run with --headless");
+            return false;
+        }
+    }
     return world_->loadSceneNow(options_.scene);
 }
 
@@ -65,14 +86,21 @@ int Game::run() {
     auto reached = [&] { return limit >= 0 && w.time().time + 1e-9 >= limit; };
     if (options_.headless) {
         while (!w.quitRequested() && !reached()) w.frame(kFixedStep);
+        if (!options_.screenshot.empty()) {
+            if (!engine::writePng(platform_->renderer->screen(), options_.screenshot)) return 1;
+            engine::logInfo("screenshot written to ", options_.screenshot);
+        }
     } else {
+        // The renderer waits for the display (vsync); the sleep only guards a display that does not.
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
         while (!w.quitRequested() && !reached()) {
+            if (!window_->pollEvents(w, platform_->input.get())) break;
             const auto frameStart = clock::now();
-            w.frame(std::chrono::duration<double>(frameStart - last).count());
+            w.frame(std::min(0.1, std::chrono::duration<double>(frameStart - last).count()));
             last = frameStart;
-            std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
+            window_->present(platform_->renderer->screen());
+            std::this_thread::sleep_until(frameStart + std::chrono::microseconds(4000));
         }
     }
     w.quit();

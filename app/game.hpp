@@ -1,10 +1,14 @@
 #pragma once
 // Wires the platform services, the world and the game's components together
-// and runs the frame loop (fixed steps headless, real time otherwise).
+// and runs the frame loop (fixed steps headless, the display's rate in a window).
 #include <memory>
+#include <optional>
 
 #include "app/options.hpp"
 #include "engine/clock.hpp"
+#include "engine/input/replay.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/save_store.hpp"
 #include "engine/world.hpp"
 
@@ -14,7 +18,7 @@ class Game {
 public:
     explicit Game(Options options);
     ~Game();
-    // Loads the first scene; false when it cannot be loaded.
+    // Loads the first scene (and the input replay); false when it cannot.
     bool boot();
     // Runs until quit or the --run-for time has passed; returns the exit code.
     int run();
@@ -28,6 +32,9 @@ private:
     std::unique_ptr<engine::Clock> deviceClock_;
     std::unique_ptr<engine::Clock> trustedClock_;
     std::unique_ptr<engine::SaveStore> save_;
+    std::unique_ptr<engine::Platform> platform_;
+    std::unique_ptr<engine::Window> window_;
+    std::optional<engine::InputReplay> replay_;
 };
 
 void registerGameComponents();

@@ -26,6 +26,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--trace", o.traceFile, "Write every scripted event to this file (JSON lines)");
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the random source");
     app.add_option("--scene", o.scene, "Start in this scene instead of \"start\"");
+    app.add_option("--screenshot", o.screenshot, "With --headless: write the last frame to this PNG file");
+    app.add_option("--lang", o.language, "Use this language code instead of the system's (ja, ko, en, zh_TW, ...)");
+    app.add_option("--input", o.inputFile, "Replay the scripted input in this file");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -49,6 +52,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (o.saveDir.empty()) o.saveDir = defaultSaveDir();
     if (o.scene.empty() || o.scene.find_first_of("/\\") != std::string::npos || o.scene.find("..") != std::string::npos) {
         std::cerr << "--scene: not a scene name \"" << o.scene << "\"\n";
+        exitCode = 2;
+        return std::nullopt;
+    }
+    if (!o.screenshot.empty() && !o.headless) {
+        std::cerr << "--screenshot needs --headless\n";
         exitCode = 2;
         return std::nullopt;
     }

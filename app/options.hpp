@@ -15,7 +15,9 @@ struct Options {
     std::string traceFile;
     std::optional<uint64_t> seed;
     std::string scene = "start";
-    std::string dataDir;
+    std::string screenshot;  // headless: the last frame as a PNG
+    std::string language;    // overrides the system language
+    std::string inputFile;   // scripted input to replay
 };
 
 // Parses argv. On --help prints usage and returns exit code 0 in `exitCode`;

@@ -326,6 +326,14 @@ void World::setApplicationPaused(bool paused) {
     }
 }
 
+void World::destroyAll() {
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->destroyed()) destroy(o.get());
+    processDestroys();
+    for (auto& t : templates_) t->invalidate();
+    templates_.clear();
+}
+
 void World::quit() {
     for (size_t i = 0; i < objects_.size(); ++i) {
         GameObject* o = objects_[i].get();

@@ -19,6 +19,7 @@ class Clock;
 class SaveStore;
 class TweenManager;
 class SpriteLibrary;
+class AnimationLibrary;
 class RenderSystem;
 class Screen;
 class AudioSystem;
@@ -55,6 +56,7 @@ struct Services {
     Clock* trustedClock = nullptr;
     SaveStore* saveStore = nullptr;
     SpriteLibrary* sprites = nullptr;
+    AnimationLibrary* animations = nullptr;
     RenderSystem* renderer = nullptr;
     Screen* screen = nullptr;
     AudioSystem* audio = nullptr;
@@ -136,6 +138,8 @@ public:
     // ---- application events
     void setApplicationPaused(bool paused);  // background: pause(true), focus(false); back: focus(true), pause(false)
     void quit();
+    // Destroys every object now, with their callbacks (before the services they use go away).
+    void destroyAll();
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
 

@@ -8,7 +8,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3 libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libbox2d-dev libpng-dev fonts-unifont
-  xvfb xauth
+  xvfb xauth imagemagick
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #pragma once
 // 2D colliders and bodies (Box2D underneath). Colliders also take pointer hits.
+#include <optional>
+
 #include "engine/fields.hpp"
 
 namespace engine {
@@ -10,6 +12,10 @@ public:
     Vec2 offset;
     // World-space test for pointer hits (uses the object's transform, mirrored included).
     virtual bool containsPoint(Vec2 world) const = 0;
+
+private:
+    // Ends this collider's trigger contacts at once, while it is still whole.
+    void onDisable() override;
 };
 
 // A box; size 0,0 means "the size of the sprite on the same object" (centred on the sprite).
@@ -40,6 +46,12 @@ public:
     void addImpulse(Vec2 impulse);
     void setVelocity(Vec2 v);
     Vec2 velocity() const;
+
+private:
+    friend class Physics2D;
+    // Kept until the body exists (bodies are made on the first step after the object appears).
+    Vec2 pendingImpulse_;
+    std::optional<Vec2> pendingVelocity_;
 };
 
 // Components on an object with a collider that want to hear of trigger contacts

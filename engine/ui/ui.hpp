@@ -3,6 +3,8 @@
 // placed by anchor, images, texts (SDL2_ttf, GNU Unifont), buttons with hit
 // tests and panel groups whose alpha multiplies everything below them.
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "engine/fields.hpp"
@@ -83,9 +85,13 @@ public:
     GameObject* hitTest(float x, float y) const;
 
 private:
+    void drawImage(Image& screen, const UiImage& image, const UiRect::Box& box, float alpha);
+    void drawText(Image& screen, const UiText& text, const UiRect::Box& box, float alpha, float pixelsPerUnit);
+
     World& world_;
     struct Fonts;
     std::unique_ptr<Fonts> fonts_;
+    std::set<std::string> missingSprites_;  // warned once each
 };
 
 void registerUiComponents();

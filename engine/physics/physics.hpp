@@ -1,0 +1,107 @@
+#pragma once
+// The 2D physics system, a world service. Box2D underneath, stepped at a fixed
+// 1/60 s on scaled time in the animation phase (after routines and tweens,
+// before late updates). World units are pixels; Box2D gets metres of 16 units,
+// the size it is tuned for.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/colliders.hpp"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace engine {
+
+class World;
+
+// Sets the world's gravity when its scene starts ([0, 0] where a scene has none).
+class PhysicsSettings : public Component {
+public:
+    Vec2 gravity{0, -9.81f * 16};
+    static void fields(Fields& f);
+    void awake() override;
+};
+
+class Physics2D {
+public:
+    static constexpr float kUnitsPerMetre = 16;
+    static constexpr double kStep = 1.0 / 60;
+    static constexpr int kMaxStepsPerFrame = 5;
+
+    // Hangs itself on world.services().physics; the world must outlive it.
+    explicit Physics2D(World& world);
+    ~Physics2D();
+    Physics2D(const Physics2D&) = delete;
+    Physics2D& operator=(const Physics2D&) = delete;
+
+    void setGravity(Vec2 unitsPerSecondSquared);
+    Vec2 gravity() const { return gravity_; }
+
+private:
+    friend class Collider2D;
+    friend class Rigidbody2D;
+    struct Recorder;
+    enum class ShapeKind : uint8_t { None, Box, Circle };
+    // A fixture's shape in its body's frame, scale applied: rebuilt when it changes.
+    struct Shape {
+        ShapeKind kind = ShapeKind::None;
+        bool trigger = false;
+        Vec2 offset, size;
+        float radius = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    struct Fixture {
+        Ref<Collider2D> collider;
+        b2Fixture* fixture = nullptr;
+        Shape shape;
+    };
+    struct Pose {
+        float x = 0, y = 0, rotation = 0;
+        bool operator==(const Pose&) const = default;
+    };
+    struct Body {
+        Ref<GameObject> object;
+        Ref<Rigidbody2D> rigidbody;  // empty: the colliders' own static body
+        b2Body* body = nullptr;
+        std::vector<Fixture> fixtures;
+        Pose pose;  // the object's pose as last placed or written back
+        float mass = 0;
+        bool massDirty = true;
+        std::string bodyType;  // as last read, so a bad name is reported once
+        uint64_t seen = 0;
+    };
+    using PairKey = std::pair<uint64_t, uint64_t>;  // two colliders, lower key first
+
+    void frameStep();
+    void subStep();
+    void sync();
+    void syncObject(GameObject& object, Rigidbody2D* rigidbody, const std::vector<Collider2D*>& colliders);
+    void destroyBody(Body& body);
+    void wakeOverlapping(b2Body* body);
+    void writeBack();
+    void dispatchTriggers();
+    void notify(Collider2D& self, Collider2D& other, bool enter);
+    void colliderGone(Collider2D& collider);
+    b2Body* bodyFor(const Rigidbody2D& rigidbody) const;
+
+    World& world_;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<b2World> b2_;
+    Vec2 gravity_;
+    int hook_ = 0;
+    double accumulator_ = 0;
+    uint64_t stepCount_ = 0;
+    std::unordered_map<uint64_t, Body> bodies_;  // by object
+    std::set<PairKey> touching_;                 // trigger contacts reported as entered
+};
+
+void registerPhysicsComponents();
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Looks at the game as a person would: starts it in a real window under Xvfb
+# and takes a screenshot of the screen. Usage: scripts/look.sh [SCENE] [OUT.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scene=${1:-look}
+out=${2:-look.png}
+cmake --build build --target farm >/dev/null
+xvfb-run -a -s "-screen 0 400x600x24" bash -c "
+  build/farm --scene '$scene' --run-for 4 --save-dir \"\$(mktemp -d)\" &
+  pid=\$!
+  sleep 2.5
+  /usr/bin/import -window root '$out'
+  wait \$pid
+"
+echo "screenshot: $out"
