@@ -26,6 +26,9 @@ class AudioSystem;
 class Input;
 class Physics2D;
 class DeviceInfo;
+class Notifications;
+class RemoteConfigService;
+class Vibrator;
 
 enum class FramePhase : uint8_t {
     Idle,
@@ -63,6 +66,9 @@ struct Services {
     Input* input = nullptr;
     Physics2D* physics = nullptr;
     DeviceInfo* device = nullptr;
+    Notifications* notifications = nullptr;
+    RemoteConfigService* remoteConfig = nullptr;
+    Vibrator* vibrator = nullptr;
 };
 
 // The objects of a tree as data (what instantiate copies).

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3 libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libbox2d-dev libpng-dev fonts-unifont
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libbox2d-dev libpng-dev libcurl4-openssl-dev fonts-unifont
   xvfb xauth imagemagick
 )
 

@@ -68,6 +68,25 @@ void rasterize(const SpriteAsset& s, const Affine2& m, const View& v, Plot&& plo
 
     const Affine2 inv = m.inverse();
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    if (inv.b == 0 && inv.c == 0 && (inv.a == 1 || inv.a == -1)) {
+        // Unrotated at unit width (mirrored or not), the usual case: one texel per
+        // pixel along a row, so columns step by whole numbers.
+        const int step = inv.a > 0 ? 1 : -1;
+        const float u0 = inv.a * (v.origin.x + static_cast<float>(x0) + 0.5f) + inv.tx + s.pivot.x;
+        const int col0 = static_cast<int>(std::floor(u0));  // texel column at x0
+        // Frame columns whose texel column lies in [0, w).
+        const int first = x0 + std::max(0, step > 0 ? -col0 : col0 - (w - 1));
+        const int last = std::min(x1, x0 + (step > 0 ? w - col0 : col0 + 1));
+        for (int fy = y0; fy < y1; ++fy) {
+            const float wy = topY - static_cast<float>(fy);
+            const float t = inv.d * wy + inv.ty + s.pivot.y;
+            if (!(t >= 0 && t < fh)) continue;
+            const int texelRow = (h - 1 - static_cast<int>(t)) * w, rowStart = fy * v.width;
+            for (int fx = first, col = col0 + step * (first - x0); fx < last; ++fx, col += step)
+                plot(rowStart + fx, texelRow + col);
+        }
+        return;
+    }
     for (int fy = y0; fy < y1; ++fy) {
         const float wx = v.origin.x + static_cast<float>(x0) + 0.5f, wy = topY - static_cast<float>(fy);
         // Texel coordinates from the bottom-left corner; one step right in the frame moves by (a, b).

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/render/image.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,6 +83,33 @@ TEST_F(FarmCli, AMissingSceneExitsWithOne) {
     FarmRun r = runFarm("--headless --run-for 1 --scene nowhere --save-dir " + (dir / "save").string());
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("nowhere.json"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FarmCli, HeadlessScreenshotIsTheDrawnFrame) {
+    const fs::path shot = dir / "shot.png";
+    FarmRun r = runFarm("--headless --scene look --run-for 0.5 --save-dir " + (dir / "save").string() +
+                        " --screenshot " + shot.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto image = engine::readPng(shot);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 288);  // portrait, 4 screen pixels to the unit
+    EXPECT_EQ(image->height, 512);
+    // Sky at the top middle, ground near the bottom (colours from the look atlas).
+    EXPECT_EQ(image->at(144, 200), (engine::Rgba{0x8f, 0xc8, 0xf0, 255}));
+    EXPECT_EQ(image->at(144, 460), (engine::Rgba{0x5a, 0x9a, 0x3c, 255}));
+}
+
+TEST_F(FarmCli, ScreenshotNeedsHeadlessAndABadReplayFileStopsTheStart) {
+    EXPECT_EQ(runFarm("--screenshot x.png").code, 2);
+    const fs::path replay = dir / "input.txt";
+    std::ofstream(replay) << "0.5 down world 1 2\nnonsense here\n";
+    FarmRun r = runFarm("--headless --run-for 1 --save-dir " + (dir / "save").string() + " --input " + replay.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("input.txt:2"), std::string::npos) << r.output;
 }
 
 }  // namespace
