@@ -51,6 +51,16 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     po.dataDir = dataDirectory();
     po.language = options_.language;
     platform_ = std::make_unique<engine::Platform>(*world_, po);
+    // The phone's services that the desktop lacks: stand-ins that log and record.
+    notifications_ = std::make_unique<engine::RecordingNotifications>();
+    vibrator_ = std::make_unique<engine::RecordingVibrator>();
+    const char* remoteUrl = std::getenv("FARM_REMOTE_CONFIG_URL");
+    remoteConfig_ = engine::makeRemoteConfig(*world_, remoteUrl ? remoteUrl : "",
+                                             std::filesystem::path(dataDirectory()) / "remote_config.json",
+                                             options_.saveDir);
+    s.notifications = notifications_.get();
+    s.vibrator = vibrator_.get();
+    s.remoteConfig = remoteConfig_.get();
     registerGameComponents();
 }
 
@@ -58,6 +68,7 @@ Game::~Game() {
     window_.reset();
     if (world_) world_->destroyAll();
     platform_.reset();
+    remoteConfig_.reset();
     world_.reset();
     engine::trace().close();
 }

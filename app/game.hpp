@@ -7,6 +7,9 @@
 #include "app/options.hpp"
 #include "engine/clock.hpp"
 #include "engine/input/replay.hpp"
+#include "engine/platform/notifications.hpp"
+#include "engine/platform/remote_config.hpp"
+#include "engine/platform/vibrator.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/save_store.hpp"
@@ -33,6 +36,9 @@ private:
     std::unique_ptr<engine::Clock> trustedClock_;
     std::unique_ptr<engine::SaveStore> save_;
     std::unique_ptr<engine::Platform> platform_;
+    std::unique_ptr<engine::Notifications> notifications_;
+    std::unique_ptr<engine::RemoteConfigService> remoteConfig_;
+    std::unique_ptr<engine::Vibrator> vibrator_;
     std::unique_ptr<engine::Window> window_;
     std::optional<engine::InputReplay> replay_;
 };

@@ -81,6 +81,8 @@ public:
     bool isReward = false;
     bool isPause = false;
     engine::DateTime pauseTime;
+    // Unusable tuning values are reported once a run, not on every clock pass.
+    mutable bool deadTimeReported = false, blockPowerReported = false;
 
     // ---- language and panel
     int languageNumber = 3;

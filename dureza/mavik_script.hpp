@@ -11,6 +11,7 @@ public:
     bool isAlert = false;          // the alert panel is down
     bool isBoost = false;          // the festival runs
     bool isLifeBarEffect = false;  // the gray mark shakes
+    std::vector<core::Obj> menuInfomationTexts;  // the menu captions (Korean swaps them)
     float lifeBarBlack = 0, lifeBarGray = 0, lifeBarWeakerLine = 0;
 
     static void fields(engine::Fields& f);

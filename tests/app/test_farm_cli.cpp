@@ -56,27 +56,28 @@ TEST_F(FarmCli, BadOptionsAndDatesExitWithTwo) {
 
 TEST_F(FarmCli, HeadlessRunBootsIntoTheFarmOnTheGivenClockAndQuits) {
     const fs::path trace = dir / "trace.jsonl";
-    FarmRun r = runFarm("--headless --clock \"2027-01-03 11:40:00\" --run-for 3 --seed 7 --save-dir " +
-                    (dir / "save").string() + " --trace " + trace.string());
+    FarmRun r = runFarm("--headless --clock \"2027-01-03 11:40:00\" --run-for 7 --seed 7 --save-dir " +
+                        (dir / "save").string() + " --trace " + trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(dir / "save" / "save.db"));
     std::ifstream in(trace);
     std::vector<nlohmann::json> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
     ASSERT_FALSE(lines.empty());
-    std::vector<std::string> scenes, clocks;
+    std::vector<std::string> scenes;
+    std::vector<nlohmann::json> runs;
     for (auto& l : lines) {
         if (l["kind"] == "scene_load") scenes.push_back(l["details"]["scene"]);
-        if (l["kind"] == "step") clocks.push_back(l["device"]);
+        if (l["kind"] == "message" && l["details"]["method"] == "run") runs.push_back(l);
     }
     ASSERT_EQ(scenes.size(), 2u);
     EXPECT_NE(scenes[0].find("start"), std::string::npos);
     EXPECT_NE(scenes[1].find("farm"), std::string::npos);
-    // The device clock ran on with the simulated frames: about two seconds in the farm.
-    ASSERT_GE(clocks.size(), 2u);
-    EXPECT_EQ(clocks.front().substr(0, 19), "2027-01-03 11:40:01");
-    EXPECT_EQ(clocks.back().substr(0, 16), "2027-01-03 11:40");
-    EXPECT_NE(r.output.find("after 3 s of game time, 180 frames"), std::string::npos) << r.output;
+    // The boot hands over after about 4.5 s of the simulated clock; hour 11 starts then.
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["path"], "_11");
+    EXPECT_EQ(runs[0]["device"].get<std::string>().substr(0, 18), "2027-01-03 11:40:0");
+    EXPECT_NE(r.output.find("after 7 s of game time, 420 frames"), std::string::npos) << r.output;
 }
 
 TEST_F(FarmCli, AMissingSceneExitsWithOne) {

@@ -165,14 +165,12 @@ TEST_F(Render, NegativeScaleAndFlipMirror) {
     struct Case {
         float parentScale, childX, childScale;
         bool flipX;
-        const char* row;  // cells x = -3 .. 1 at y = 0
+        const char* row;  // cells x = -4 .. 3 at y = 0
     };
     const Case cases[] = {
-        {1, 0, 1, false, "...rb"},
-        {1, 0, -1, false, ".br.."},
-        {1, 0, 1, true, ".br.."},
-        {1, 0, -1, true, "...rb"},
-        {-1, 1, 1, false, "br..."},  // a mirrored parent mirrors the child's place too
+        {1, 0, 1, false, "....rb.."},  {1, 0, -1, false, "..br...."}, {1, 0, 1, true, "..br...."},
+        {1, 0, -1, true, "....rb.."},  {1, 0, 2, false, "....rrbb"},  {1, 0, -2, false, "bbrr...."},
+        {-1, 1, 1, false, ".br....."},  // a mirrored parent mirrors the child's place too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -182,7 +180,7 @@ TEST_F(Render, NegativeScaleAndFlipMirror) {
         r->gameObject().setLocalScale({c.childScale, 1, 1});
         r->flipX = c.flipX;
         rs->render();
-        EXPECT_EQ(rowAt(-3, 5, 0), c.row);
+        EXPECT_EQ(rowAt(-4, 8, 0), c.row);
         parent->setActive(false);
     }
 }

@@ -1,0 +1,147 @@
+// The core's field list and its set-up, start and per-frame steps.
+#include "core/main_script.hpp"
+
+#include <string>
+
+#include "core/color_adjustment.hpp"
+#include "core/remote_config.hpp"
+#include "core/text_storage.hpp"
+#include "dureza/mavik_script.hpp"
+#include "engine/clock.hpp"
+#include "engine/platform/notifications.hpp"
+#include "engine/save_store.hpp"
+
+namespace core {
+
+void mainScript::fields(engine::Fields& f) {
+    publicAction::fields(f);
+    using M = mainScript;
+    f.add("startDate", &M::startDate)
+        .add("now", &M::now)
+        .add("timeZoneChangeTime", &M::timeZoneChangeTime)
+        .add("timeUpdateTime", &M::timeUpdateTime)
+        .add("isSleep", &M::isSleep)
+        .add("over2030", &M::over2030)
+        .add("isEndOf2030", &M::isEndOf2030)
+        .add("forceEvent", &M::forceEvent)
+        .add("isDead", &M::isDead)
+        .add("isLastWork", &M::isLastWork)
+        .add("lastWorkCashHour", &M::lastWorkCashHour)
+        .add("overEnding", &M::overEnding)
+        .add("timeZoneObjects", &M::timeZoneObjects)
+        .add("lastWorkObjects", &M::lastWorkObjects)
+        .add("isSleepObject", &M::isSleepObject)
+        .add("wakeupObject", &M::wakeupObject)
+        .add("deadObject", &M::deadObject)
+        .add("colorAdjustment", &M::colorAdjustment)
+        .add("yearTexts", &M::yearTexts)
+        .add("timeTexts", &M::timeTexts)
+        .add("dayText", &M::dayText)
+        .add("kusaTemplate", &M::kusaTemplate)
+        .add("mavik", &M::mavik)
+        .add("textStorageRef", &M::textStorageRef)
+        .add("remoteConfig", &M::remoteConfig)
+        .add("mainCamera", &M::mainCamera)
+        .add("debugEnabled", &M::debugEnabled)
+        .add("debugTimeScale", &M::debugTimeScale)
+        .add("debugYear", &M::debugYear)
+        .add("debugDays", &M::debugDays)
+        .add("debugClock", &M::debugClock)
+        .add("debugMinute", &M::debugMinute)
+        .add("debugToxinValue", &M::debugToxinValue)
+        .add("debugNotSave", &M::debugNotSave)
+        .add("debugOver2030", &M::debugOver2030)
+        .add("debugIsSleep", &M::debugIsSleep)
+        .add("debugReload", &M::debugReload)
+        .add("debugNow", &M::debugNow)
+        .add("fatherAnimation", &M::fatherAnimation)
+        .add("robotAnimation", &M::robotAnimation)
+        .add("kusaSprites", &M::kusaSprites)
+        .add("kusaCurves", &M::kusaCurves)
+        .add("kusaNumberList", &M::kusaNumberList)
+        .add("zenkeiSprites", &M::zenkeiSprites)
+        .add("zenkeiNextNumber", &M::zenkeiNextNumber)
+        .add("exhibitionBuild", &M::exhibitionBuild)
+        .add("dayTextBack", &M::dayTextBack)
+        .add("portraitMukiButton", &M::portraitMukiButton)
+        .add("maxLife", &M::maxLife)
+        .add("toxinCurve", &M::toxinCurve)
+        .add("toxinValue", &M::toxinValue)
+        .add("cashToxinUpdateTime", &M::cashToxinUpdateTime)
+        .add("defaultToxinPower", &M::defaultToxinPower)
+        .add("blockPower", &M::blockPower)
+        .add("dogWeaker", &M::dogWeaker)
+        .add("isReward", &M::isReward)
+        .add("isPause", &M::isPause)
+        .add("pauseTime", &M::pauseTime)
+        .add("deadTimeReported", &M::deadTimeReported)
+        .add("blockPowerReported", &M::blockPowerReported)
+        .add("languageNumber", &M::languageNumber)
+        .add("alertTextKorea", &M::alertTextKorea)
+        .add("menuInfomationTextsKorea", &M::menuInfomationTextsKorea)
+        .add("isPortrait", &M::isPortrait);
+    // handOver is a running routine's id: it has no meaning outside this run.
+}
+
+engine::SaveStore* mainScript::save() const { return world().services().saveStore; }
+
+engine::DateTime mainScript::deviceNow() const {
+    const engine::Clock* clock = world().services().deviceClock;
+    return clock ? clock->now() : engine::SystemClock().now();
+}
+
+void mainScript::awake() {
+    engine::SaveStore* store = save();
+    if (store && store->hasKey("START_DATE")) {
+        startDate = store->getDateTime("START_DATE", startDate);
+    } else {
+        startDate = deviceNow();
+        if (store) store->setDateTime("START_DATE", startDate);
+    }
+    const engine::DateTime neverChanged = engine::DateTime::make(2020, 5, 25, 11, 20, 56);
+    timeZoneChangeTime = store ? store->getDateTime("TIME_ZONE_CHANGE_TIME", neverChanged) : neverChanged;
+    isSleep = store && store->getBool("IS_SLEEP", false);
+    over2030 = store && store->getBool("OVER_2030", false);
+
+    if (debugEnabled) {
+        debugNowReload();
+        if (developerNoSave()) {
+            over2030 = debugOver2030;
+            isSleep = debugIsSleep;
+        }
+    }
+
+    if (engine::GameObject* kidney = world().findWithTag("Mavik")) mavik = kidney->getComponent<dureza::mavikScript>();
+    if (engine::GameObject* texts = gameObject().findChild("textStrage"))
+        textStorageRef = texts->getComponent<textStorage>();
+    remoteConfig = gameObject().getComponent<remoteConfigScript>();
+
+    checkLanguage();
+
+    if (engine::Notifications* notes = world().services().notifications) {
+        notes->registerChannel("rarozazarari", "mavik tolvane", "mavik tolvane", engine::kImportanceHigh);
+        notes->cancelAll();
+    }
+
+    const int daysLost = store ? store->getInt("DEAD", 0) : 0;
+    if (daysLost > 0) {
+        info(textStorageRef ? textStorageRef->deadInfomationFor(daysLost) : std::vector<std::string>{}, 3, {}, "");
+        store->setInt("DEAD", 0);
+    } else if (store) {
+        const int shown = store->getInt("FIRST_INFOMATION_COUNT", 0);
+        if (shown <= 2) {
+            firstInfomation();
+            store->setInt("FIRST_INFOMATION_COUNT", shown + 1);
+        }
+    }
+}
+
+void mainScript::start() {
+    toxinStart();
+    kusaCreate();
+    setDateNow(true);
+}
+
+void mainScript::update() { timeUpdate(); }
+
+}  // namespace core

@@ -1,0 +1,24 @@
+#include "core/register.hpp"
+
+#include "core/alert.hpp"
+#include "core/animation/public_action.hpp"
+#include "core/color_adjustment.hpp"
+#include "core/main_script.hpp"
+#include "core/stand_ins.hpp"
+#include "core/start_scene.hpp"
+#include "dureza/mavik_script.hpp"
+
+namespace core {
+
+void registerComponents() {
+    auto& r = engine::ComponentRegistry::instance();
+    r.add<mainScript>("mainScript");
+    r.add<sceneRecorder>("sceneRecorder");
+    r.add<ColorAdjustmentScript>("ColorAdjustmentScript");
+    registerAnimationToolkit();
+    registerBootComponents();
+    registerNoticeComponents();
+    dureza::registerComponents();
+}
+
+}  // namespace core
