@@ -64,6 +64,7 @@ void mainScript::fields(engine::Fields& f) {
         .add("exhibitionBuild", &M::exhibitionBuild)
         .add("dayTextBack", &M::dayTextBack)
         .add("portraitMukiButton", &M::portraitMukiButton)
+        .add("landscapeMukiButton", &M::landscapeMukiButton)
         .add("maxLife", &M::maxLife)
         .add("toxinCurve", &M::toxinCurve)
         .add("toxinValue", &M::toxinValue)
@@ -79,7 +80,9 @@ void mainScript::fields(engine::Fields& f) {
         .add("languageNumber", &M::languageNumber)
         .add("alertTextKorea", &M::alertTextKorea)
         .add("menuInfomationTextsKorea", &M::menuInfomationTextsKorea)
+        .add("seAudio", &M::seAudio)
         .add("isPortrait", &M::isPortrait);
+    screenAndSoundFields(f);
     // handOver is a running routine's id: it has no meaning outside this run.
 }
 
@@ -142,6 +145,9 @@ void mainScript::start() {
     setDateNow(true);
 }
 
-void mainScript::update() { timeUpdate(); }
+void mainScript::update() {
+    timeUpdate();
+    screenUpdate();
+}
 
 }  // namespace core

@@ -22,6 +22,7 @@ namespace core {
 class textStorage;
 class remoteConfigScript;
 class ColorAdjustmentScript;
+class seNameScript;
 
 class mainScript : public publicAction {
 public:
@@ -69,6 +70,7 @@ public:
     int zenkeiNextNumber = 3;
     bool exhibitionBuild = false;
     Obj dayTextBack, portraitMukiButton;
+    Obj landscapeMukiButton;
 
     // ---- toxin
     float maxLife = 100;
@@ -89,10 +91,32 @@ public:
     Obj alertTextKorea;
     std::vector<Obj> menuInfomationTextsKorea;
 
+    // ---- sound: 0 the one-shot channel, 1..5 the loop channels
+    std::vector<Ref<engine::AudioSource>> seAudio;
+
     // ---- screen (the bars are the camera's letterbox)
     bool isPortrait = true;
+    int PrevOrientation = 0;  // engine::Orientation of the last layout; 0 none yet
+    bool screenUpadateOnce = true;
+    RoutineHandle screenRoutine;  // the running layout
+    bool aspect16_9_over = false;
+    float menuPosition = 0;
+    // The HUD (scene data); any of them may be missing.
+    Obj portraitCameraChilds, landscapeCanvas, timeTextGroup, menuGroup, lifeBar, newspaperView;
+    float landscapeVisibledDuration = 0;
+    Obj debugCanvas;  // the developer panel
+    Obj para;         // the parallax layers are its children
+    bool getScreenshot = false, backScreenshot = false;
+    std::vector<Obj> animationObjects;
+    std::vector<engine::Vec3> cashPositions;
+    engine::Vec2 cashCameraPosition;
+
+    // ---- sound effects
+    Ref<seNameScript> se;
+    int blockTouchNum = 0;
 
     static void fields(engine::Fields& f);
+    static void screenAndSoundFields(engine::Fields& f);  // the screen's and the sound's scene data
 
     // Lifecycle: set-up, start, the per-frame accumulator, the background.
     void awake() override;
@@ -140,12 +164,64 @@ public:
     Routine _blueLetterBoxOpen();
     Routine _blueLetterBoxClose();
 
+    // ---- orientation, layout, developer keys and screenshots
+    int getOrientation() const;
+    void screenUpdate();
+    Routine portraitChange(bool first);
+    Routine landscapeChange(bool first);
+    void landscapeCameraPositionSetup(bool room);
+    void mukiChangeButtonDown(bool isPortrait);
+    void landscapeButtonDown();
+    Routine landscapeButtonShow();
+    void developerKeys();
+    void lateUpdate() override;
+    void screenshotTaken(const engine::Image& screen);
+    static std::string screenshotName(engine::DateTime time);
+
+    // ---- sound effects: channel 0 one-shots, 1..5 loops
+    RoutineHandle sePlay(std::string seName, float delayTime = 0, float volumeScale = 1, bool loop = false);
+    Routine sePlayRoutine(std::string seName, float volumeScale, bool loop);
+    Routine _sePlay(std::string seName, float delayTime, float volumeScale, bool loop);
+    void seStop(std::string seName, float fadeDuration);
+    void seStopDelay(float delayTime, std::string seName);
+    void seAllStop();
+    void blockTouchSe(bool explosion);
+    bool seSetup();  // finds or makes the six channels and the name table; false without channels
+
     // The running hand-over (scene change or last work), stopped by a death.
     RoutineHandle handOver;
 
 private:
+    std::array<RoutineHandle, 6> seFadeIns{}, seFadeOuts{};
+    std::vector<std::string> layoutReported;  // missing HUD fields already logged
+    bool screenshotHooked = false;
+    engine::GameObject* hud(const Obj& object, const char* field);
+    Routine _seStopDelay(float delayTime, std::string seName);
+    void seFadeOut(int channel, float duration);
     engine::SaveStore* save() const;
     engine::DateTime deviceNow() const;
+};
+
+// Fits a camera's viewport to a design aspect, once at set-up, then goes.
+class CameraAspectComponents : public engine::Component {
+public:
+    float _sizeH = 1136, _sizeW = 640;
+    struct Viewport {
+        float x = 0, y = 0, width = 1, height = 1;
+    };
+    static void fields(engine::Fields& f);
+    // Bars left and right when the design is taller than the screen, top and bottom when wider.
+    static Viewport viewportFor(float designH, float designW, float screenW, float screenH);
+    void awake() override;
+};
+
+// Sets a camera's view size for the design width on screens narrower than the design, once at set-up.
+class CameraAspectComponents2 : public engine::Component {
+public:
+    int MaxDesignHeight = 1136, MaxDesignWidth = 640;
+    float DesignRatioW = 9, DesignRatioH = 16, DefaultOrthographicSize = 5;
+    static void fields(engine::Fields& f);
+    void awake() override;
 };
 
 }  // namespace core

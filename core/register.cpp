@@ -4,6 +4,8 @@
 #include "core/animation/public_action.hpp"
 #include "core/color_adjustment.hpp"
 #include "core/main_script.hpp"
+#include "core/se_name_script.hpp"
+#include "core/scene/time_zone_script.hpp"
 #include "core/stand_ins.hpp"
 #include "core/start_scene.hpp"
 #include "dureza/mavik_script.hpp"
@@ -14,10 +16,12 @@ void registerComponents() {
     auto& r = engine::ComponentRegistry::instance();
     r.add<mainScript>("mainScript");
     r.add<sceneRecorder>("sceneRecorder");
-    r.add<ColorAdjustmentScript>("ColorAdjustmentScript");
     registerAnimationToolkit();
+    registerSceneryComponents();
+    registerSceneBase();
     registerBootComponents();
     registerNoticeComponents();
+    registerSoundAndScreenComponents();
     dureza::registerComponents();
 }
 

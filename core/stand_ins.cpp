@@ -1,5 +1,6 @@
 #include "core/stand_ins.hpp"
 
+#include "core/scene/time_zone_script.hpp"
 #include "engine/trace.hpp"
 
 namespace core {
@@ -26,6 +27,7 @@ void sceneRecorder::record(const char* message) {
 
 LoopRule loopRuleOf(const engine::GameObject& sceneObject) {
     // A scene object without the rule never restarts into the loop.
+    if (const auto* s = sceneObject.getComponent<timeZoneScript>()) return {s->restartLoop, s->loopSecond};
     if (const auto* r = sceneObject.getComponent<sceneRecorder>()) return {r->restartLoop, r->loopSecond};
     return {};
 }

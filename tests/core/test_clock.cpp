@@ -316,6 +316,45 @@ TEST_F(FarmClock, TheHalfWayPointOfClosingBarsIsReachedAtHalfTime) {
     EXPECT_FLOAT_EQ(letterbox(), 0) << "no duration: in the same step";
 }
 
+TEST_F(FarmClock, TheEyesOpenAndCloseOnTheBlurFilterAndKeepTheirTimeWithoutACamera) {
+    struct Case {
+        bool open;
+        double length;
+        float eyelidAt1_5, eyelidAt3;  // 1 s into their second phase; 0.5 s into the third
+    };
+    const Case cases[] = {{true, 4.0, 17, 49}, {false, 3.5, 39, 7}};
+    boot(at(2023, 6, 25, 11, 40));
+    play(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open ? "open" : "close");
+        main->letterBoxOpen(0);
+        const engine::RoutineHandle h = c.open ? main->blueLetterBoxOpen() : main->blueLetterBoxClose();
+        EXPECT_TRUE(blur()->enabled());
+        EXPECT_FLOAT_EQ(blur()->eyelid, c.open ? 0 : 64);
+        play(1.5);
+        EXPECT_NEAR(blur()->eyelid, c.eyelidAt1_5, 1);
+        EXPECT_FLOAT_EQ(blur()->blurSize, 10);
+        play(1.5);
+        EXPECT_NEAR(blur()->eyelid, c.eyelidAt3, 1);
+        play(c.length - 3 + 3 * kStep);
+        EXPECT_FALSE(world.scheduler().running(h));
+        EXPECT_FALSE(blur()->enabled());
+        EXPECT_FLOAT_EQ(blur()->blurSize, c.open ? 0.12f : 10);
+        if (!c.open) {
+            EXPECT_FLOAT_EQ(blur()->eyelid, 0);
+        }
+        EXPECT_FLOAT_EQ(letterbox(), c.open ? 0 : 0.5f);
+    }
+    main->mainCamera = {};
+    for (const Case& c : cases) {
+        const engine::RoutineHandle h = c.open ? main->blueLetterBoxOpen() : main->blueLetterBoxClose();
+        play(c.length - 3 * kStep);
+        EXPECT_TRUE(world.scheduler().running(h)) << c.length;
+        play(6 * kStep);
+        EXPECT_FALSE(world.scheduler().running(h)) << c.length;
+    }
+}
+
 TEST_F(FarmClock, AStoppedHandOverBringsNothingUp) {
     // What the death relies on: the running hand-over is the one in handOver.
     boot(at(2023, 6, 25, 11, 59, 58));
