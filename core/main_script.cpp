@@ -1,5 +1,6 @@
 // The core's field list and its set-up, start and per-frame steps.
 #include "core/main_script.hpp"
+#include "core/notify.hpp"
 
 #include <string>
 
@@ -121,10 +122,9 @@ void mainScript::awake() {
 
     checkLanguage();
 
-    if (engine::Notifications* notes = world().services().notifications) {
-        notes->registerChannel("rarozazarari", "mavik tolvane", "mavik tolvane", engine::kImportanceHigh);
-        notes->cancelAll();
-    }
+    engine::Notifications* notes = world().services().notifications;
+    LocalPushNotification::RegisterChannel(notes, LocalPushNotification::channelId, "mavik tolvane", "mavik tolvane");
+    LocalPushNotification::AllClear(notes);
 
     const int daysLost = store ? store->getInt("DEAD", 0) : 0;
     if (daysLost > 0) {

@@ -40,7 +40,7 @@ std::vector<seNameScript::Entry> seNameScript::missingClips(
 }
 
 std::vector<seNameScript::Entry> seNameScript::missingClips(engine::AudioSystem& audio) const {
-    return missingClips([&audio](const std::string& path) { return audio.clip(path)->length > 0; });
+    return missingClips([&audio](const std::string& path) { return audio.listed(path); });
 }
 
 void seNameScript::awake() {

@@ -105,6 +105,8 @@ public:
     // Never null. A clip the manifest does not list is logged once and has length 0;
     // one without a file is logged once and plays silence for its length.
     std::shared_ptr<AudioClip> clip(const std::string& path);
+    // Whether the manifest lists the clip; loads and logs nothing.
+    bool listed(const std::string& path) const { return lengths_.contains(path); }
 
     // The game going to the background: every sound holds still where it is.
     void pauseAll(bool paused);
