@@ -114,3 +114,51 @@ TEST_F(FarmCli, ScreenshotNeedsHeadlessAndABadReplayFileStopsTheStart) {
 }
 
 }  // namespace
+
+#include "engine/save_store.hpp"
+
+namespace {
+
+// The story across restarts: the toxin keys follow the model, days away kill
+// the dog, and the next start announces the days lost.
+TEST_F(FarmCli, DaysAwayKillTheDogAndTheNextStartAnnouncesIt) {
+    const std::string save = " --save-dir " + (dir / "save").string();
+    ASSERT_EQ(runFarm("--headless --clock \"2027-01-03 10:00:00\" --run-for 7" + save).code, 0);
+    {
+        auto store = engine::SaveStore::open(dir / "save");
+        // The first start is the device time when the farm scene set up, after the boot's 4.5 s.
+        const engine::DateTime first = store->getDateTime("START_DATE", {});
+        EXPECT_NEAR((first - engine::DateTime::make(2027, 1, 3, 10)).totalSeconds(), 4.5, 0.1);
+        const float toxin = store->getFloat("TOXIN_VALUE", -1);
+        EXPECT_GT(toxin, 20.0f);  // grew from 0.2 of the maximum life
+        EXPECT_LT(toxin, 21.0f);
+        EXPECT_GE(store->getDateTime("CASH_TOXIN_UPDATE_TIME", {}), engine::DateTime::make(2027, 1, 3, 10, 0, 2));
+        EXPECT_FALSE(store->hasKey("DEAD"));
+    }
+    // Five days closed: far past the maximum.
+    const fs::path trace = dir / "trace.jsonl";
+    FarmRun away = runFarm("--headless --clock \"2027-01-08 10:00:00\" --run-for 9" + save + " --trace " + trace.string());
+    ASSERT_EQ(away.code, 0) << away.output;
+    EXPECT_NE(away.output.find("He is dead."), std::string::npos) << away.output;
+    EXPECT_NE(away.output.find("dead : back to 5 days!!"), std::string::npos) << away.output;
+    {
+        auto store = engine::SaveStore::open(dir / "save");
+        EXPECT_EQ(store->getInt("DEAD", -1), 5);
+        EXPECT_NEAR((store->getDateTime("START_DATE", {}) - engine::DateTime::make(2027, 1, 8, 10)).totalSeconds(), 4.5,
+                    0.1);  // moved by the five days lost
+        EXPECT_FLOAT_EQ(store->getFloat("TOXIN_VALUE", -1), 45.0f);
+    }
+    std::ifstream in(trace);
+    bool deathScene = false;
+    for (std::string line; std::getline(in, line);) {
+        auto l = nlohmann::json::parse(line);
+        if (l["kind"] == "message" && l["path"] == "dead" && l["details"]["method"] == "run") deathScene = true;
+    }
+    EXPECT_TRUE(deathScene);
+    // The next start shows the notice once and clears the key.
+    ASSERT_EQ(runFarm("--headless --clock \"2027-01-08 10:05:00\" --run-for 6" + save).code, 0);
+    auto store = engine::SaveStore::open(dir / "save");
+    EXPECT_EQ(store->getInt("DEAD", -1), 0);
+}
+
+}  // namespace
