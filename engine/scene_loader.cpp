@@ -58,71 +58,71 @@ public:
     [[noreturn]] void fail(const std::string& message) { throw SceneError(source_ + ": " + message); }
 
 private:
-    GameObject* buildObject(const json& spec, GameObject* parent, bool isTemplate, size_t index) {
+    GameObject* buildObject(const json& desc, GameObject* parent, bool isTemplate, size_t index) {
         const std::string parentPath = parent ? parent->path() + "/" : std::string();
         std::string label = parentPath + "#" + std::to_string(index);
-        if (!spec.is_object()) fail("object '" + label + "': expected an object, got " + jsonTypeName(spec));
-        if (!spec.contains("name") || !spec["name"].is_string())
+        if (!desc.is_object()) fail("object '" + label + "': expected an object, got " + jsonTypeName(desc));
+        if (!desc.contains("name") || !desc["name"].is_string())
             fail("object '" + label + "': needs a \"name\" string");
-        GameObject* o = world_.newObject(spec["name"].get<std::string>(), parent, isTemplate);
+        GameObject* o = world_.newObject(desc["name"].get<std::string>(), parent, isTemplate);
         created_.push_back(o);
         const std::string where = "object '" + o->path() + "'";
         static const std::vector<std::string> known = {"id",    "name",     "tag",        "active",
                                                        "transform", "components", "children", "dontDestroyOnLoad"};
-        for (auto it = spec.begin(); it != spec.end(); ++it)
+        for (auto it = desc.begin(); it != desc.end(); ++it)
             if (std::find(known.begin(), known.end(), it.key()) == known.end())
                 fail(where + ": unknown key \"" + it.key() + "\"");
         try {
-            if (spec.contains("id")) registerId(spec["id"], o, where);
-            if (spec.contains("tag")) o->tag = expectString(spec["tag"], "tag");
-            if (spec.contains("active")) {
-                if (!spec["active"].is_boolean()) throw FieldError("'active' must be true or false");
-                o->activeSelf_ = spec["active"].get<bool>();
+            if (desc.contains("id")) registerId(desc["id"], o, where);
+            if (desc.contains("tag")) o->tag = expectString(desc["tag"], "tag");
+            if (desc.contains("active")) {
+                if (!desc["active"].is_boolean()) throw FieldError("'active' must be true or false");
+                o->activeSelf_ = desc["active"].get<bool>();
             }
-            if (spec.contains("dontDestroyOnLoad")) {
-                if (!spec["dontDestroyOnLoad"].is_boolean()) throw FieldError("'dontDestroyOnLoad' must be true or false");
-                o->dontDestroyOnLoad = spec["dontDestroyOnLoad"].get<bool>();
+            if (desc.contains("dontDestroyOnLoad")) {
+                if (!desc["dontDestroyOnLoad"].is_boolean()) throw FieldError("'dontDestroyOnLoad' must be true or false");
+                o->dontDestroyOnLoad = desc["dontDestroyOnLoad"].get<bool>();
             }
-            if (spec.contains("transform")) loadTransform(spec["transform"], *o);
+            if (desc.contains("transform")) loadTransform(desc["transform"], *o);
         } catch (const FieldError& e) {
             fail(where + ": " + e.what());
         }
-        if (spec.contains("components")) {
-            const json& comps = spec["components"];
+        if (desc.contains("components")) {
+            const json& comps = desc["components"];
             if (!comps.is_array()) fail(where + ": 'components' must be a list");
             for (const json& c : comps) buildComponent(c, *o, where);
         }
-        if (spec.contains("children")) {
-            const json& kids = spec["children"];
+        if (desc.contains("children")) {
+            const json& kids = desc["children"];
             if (!kids.is_array()) fail(where + ": 'children' must be a list");
             for (size_t i = 0; i < kids.size(); ++i) buildObject(kids[i], o, isTemplate, i);
         }
         return o;
     }
 
-    void buildComponent(const json& spec, GameObject& o, const std::string& where) {
-        if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+    void buildComponent(const json& desc, GameObject& o, const std::string& where) {
+        if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
             fail(where + ": a component needs a \"type\" string");
-        const std::string type = spec["type"].get<std::string>();
+        const std::string type = desc["type"].get<std::string>();
         const std::string here = where + ": component '" + type + "'";
         auto& registry = ComponentRegistry::instance();
         std::unique_ptr<Component> c = registry.create(type);
         if (!c) fail(here + ": unknown component type");
-        for (auto it = spec.begin(); it != spec.end(); ++it)
+        for (auto it = desc.begin(); it != desc.end(); ++it)
             if (it.key() != "type" && it.key() != "id" && it.key() != "enabled" && it.key() != "fields")
                 fail(here + ": unknown key \"" + it.key() + "\"");
         Component* raw = o.attach(std::move(c), type);
         try {
-            if (spec.contains("id")) registerId(spec["id"], raw, here);
-            if (spec.contains("enabled")) {
-                if (!spec["enabled"].is_boolean()) throw FieldError("'enabled' must be true or false");
-                raw->enabled_ = spec["enabled"].get<bool>();
+            if (desc.contains("id")) registerId(desc["id"], raw, here);
+            if (desc.contains("enabled")) {
+                if (!desc["enabled"].is_boolean()) throw FieldError("'enabled' must be true or false");
+                raw->enabled_ = desc["enabled"].get<bool>();
             }
         } catch (const FieldError& e) {
             fail(here + ": " + e.what());
         }
-        if (!spec.contains("fields")) return;
-        const json& fields = spec["fields"];
+        if (!desc.contains("fields")) return;
+        const json& fields = desc["fields"];
         if (!fields.is_object()) fail(here + ": 'fields' must be an object");
         const Fields* list = registry.fieldsOf(type);
         for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -242,13 +242,13 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent) {
         return nullptr;
     }
     if (parent && parent->destroyed()) parent = nullptr;
-    json spec = dumpTree(*original);
-    spec["name"] = original->name + "(Clone)";
+    json desc = dumpTree(*original);
+    desc["name"] = original->name + "(Clone)";
     SceneLoader loader(*this, "copy of " + original->path());
     std::vector<GameObject*> roots;
     loading_ = true;
     try {
-        roots = loader.build(json::array({spec}), parent, false, "objects");
+        roots = loader.build(json::array({desc}), parent, false, "objects");
         loader.resolveReferences();
     } catch (const std::exception& e) {
         loading_ = false;

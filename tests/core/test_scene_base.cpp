@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/main_script.hpp"
-#include "core/scene/harness.hpp"
+#include "tests/support/scene_harness.hpp"
 #include "core/scene/time_zone_script.hpp"
 #include "core/stand_ins.hpp"
 #include "engine/render/components.hpp"

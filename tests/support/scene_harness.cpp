@@ -1,4 +1,4 @@
-#include "core/scene/harness.hpp"
+#include "tests/support/scene_harness.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
