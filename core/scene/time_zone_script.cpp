@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "core/camera_target.hpp"
+#include "core/color_adjustment.hpp"
+#include "core/lights.hpp"
 #include "core/main_script.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
@@ -119,7 +122,8 @@ void timeZoneScript::parentReset(bool dreamParent) {
     seAllStop();
     playIdle(dogAni);
     playIdle(fatherAni);
-    // The camera target stops following: that switch comes with its own component.
+    if (GameObject* target = cameraTarget.get())
+        if (auto* follow = target->getComponent<cameraTargetScript>()) follow->isRun = false;
     if (GameObject* mask = mask_father.get()) {
         mask->setLocalScale({10, 10, 1});
         mask->setActive(false);
@@ -158,7 +162,9 @@ void timeZoneScript::backgroundSet(bool room, bool morning) {
     } else {
         logError("timeZoneScript: no object \"backgroundGroup\" in the scene");
     }
-    // The zone-4 room filter and the landscape camera set-up come with the colour and screen components.
+    if (ColorAdjustmentScript* colours = findColorAdjustment(world()); colours && colours->timeZoneNum == 4)
+        colours->cameraFilterChange(room ? -4 : 4);
+    if (main && !main->isPortrait) main->landscapeCameraPositionSetup(room);
     if (engine::AudioSource* a = audio.get())
         if (a->isPlaying() && a->clip() == "bgm/" + bgm_forest) a->setVolume(room ? bgmVolume / 5 : bgmVolume);
 }
@@ -172,7 +178,10 @@ void timeZoneScript::proCameraStart(Obj parentObject) {
     if (!cam || !target || !p) return;
     cam->removeAllTargets();
     cam->addTarget(*target, 1, 1);
-    // Following the parent is the camera target's own job; here it starts on it with no offset.
+    if (auto* follow = target->getComponent<cameraTargetScript>()) {
+        follow->isRun = true;
+        follow->changeParent(parentObject, true);
+    }
     target->setPosition(p->position());
     const engine::Vec3 at = p->position();
     cam->moveInstantlyTo({at.x + 1, at.y + 1});
@@ -328,13 +337,35 @@ Obj timeZoneScript::prefabCreate(Obj templateObject) {
     return t ? world().instantiate(t, t->position(), nullptr) : nullptr;
 }
 
-// The zone colours, hue values, zone filters and light tints come with the
-// colour and light components; until then these hooks leave the pictures as they are.
-void timeZoneScript::timeZoneColorChange(Obj) {}
-void timeZoneScript::timeZoneHsvChange(Obj) {}
-void timeZoneScript::timeZoneCameraFilterChangeTargetHour(int) {}
-void timeZoneScript::lightReflectionRiset() {}
-void timeZoneScript::lightReflectionStop() {}
+void timeZoneScript::timeZoneColorChange(Obj obj) {
+    if (ColorAdjustmentScript* colours = findColorAdjustment(world())) paintObject(obj.get(), colours->zoneColor());
+}
+
+void timeZoneScript::timeZoneHsvChange(Obj obj) {
+    if (ColorAdjustmentScript* colours = findColorAdjustment(world())) colours->timeZoneHsvChangeToObject(obj);
+}
+
+void timeZoneScript::timeZoneCameraFilterChangeTargetHour(int targetHour) {
+    if (ColorAdjustmentScript* colours = findColorAdjustment(world()))
+        colours->cameraFilterChange(ColorAdjustmentScript::hourToTimeZoneNum(targetHour));
+}
+
+namespace {
+template <class F>
+void eachActorTint(const Obj& father, const Obj& dog, F&& f) {
+    for (const Obj& actor : {father, dog})
+        if (GameObject* o = actor.get())
+            if (auto* tint = o->getComponent<lightReflectionScript>()) f(*tint);
+}
+}  // namespace
+
+void timeZoneScript::lightReflectionRiset() {
+    eachActorTint(father, dog, [](lightReflectionScript& t) { t.riset(); });
+}
+
+void timeZoneScript::lightReflectionStop() {
+    eachActorTint(father, dog, [](lightReflectionScript& t) { t.stop(); });
+}
 
 // ---- drawing orders ------------------------------------------------------------
 
