@@ -1,0 +1,919 @@
+#!/usr/bin/env python3
+"""Generates the farm's placeholder pixel art and the actors' animation controllers.
+
+Writes data/sprites/farm.json (house interior and outdoors), data/sprites/actors.json
+(the man "father N", the robot "robot N", the dog "dog N") and
+data/animations/actors.json. Standard library only; run from anywhere:
+
+    python3 tools/make_art.py
+
+Figures face right; the game mirrors them to face left. Pivots are in pixels from
+the bottom-left corner: actors stand on their pivot, floor and ground strips hang
+from their top edge so they can be placed at the floor line (y 182 in the house,
+y -34 outdoors).
+"""
+import json
+import random
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+MAX_W, MAX_H = 256, 160
+CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789#@$%&*+=-"
+
+
+class Canvas:
+    """Pixels addressed with y growing upwards from the bottom row, like the world."""
+
+    def __init__(self, w, h):
+        assert 1 <= w <= MAX_W and 1 <= h <= MAX_H, (w, h)
+        self.w, self.h = w, h
+        self.px = [[None] * w for _ in range(h)]  # [row from bottom][x]
+
+    def set(self, x, y, c):
+        x, y = int(round(x)), int(round(y))
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def get(self, x, y):
+        return self.px[y][x] if 0 <= x < self.w and 0 <= y < self.h else None
+
+    def rect(self, x0, y0, x1, y1, c):  # inclusive corners
+        for y in range(min(y0, y1), max(y0, y1) + 1):
+            for x in range(min(x0, x1), max(x0, x1) + 1):
+                self.set(x, y, c)
+
+    def frame(self, x0, y0, x1, y1, c):
+        for x in range(x0, x1 + 1):
+            self.set(x, y0, c)
+            self.set(x, y1, c)
+        for y in range(y0, y1 + 1):
+            self.set(x0, y, c)
+            self.set(x1, y, c)
+
+    def line(self, a, b, c, width=1):
+        (x0, y0), (x1, y1) = a, b
+        n = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(int(n) + 1):
+            t = i / n
+            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+            for k in range(width):
+                self.set(x + k, y, c)
+
+    def blit(self, other, dx, dy):
+        for y in range(other.h):
+            for x in range(other.w):
+                if other.px[y][x] is not None:
+                    self.set(x + dx, y + dy, other.px[y][x])
+
+    def outline(self, c):
+        """A one-pixel dark rim around the drawn shape, so figures read on any background."""
+        rim = []
+        for y in range(self.h):
+            for x in range(self.w):
+                if self.px[y][x] is None and any(
+                    self.get(x + dx, y + dy) not in (None, c) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                ):
+                    rim.append((x, y))
+        for x, y in rim:
+            self.px[y][x] = c
+
+    def sprite(self, pivot):
+        colours = sorted({c for row in self.px for c in row if c is not None})
+        assert len(colours) <= len(CHARS), len(colours)
+        key = dict(zip(colours, CHARS))
+        rows = ["".join(key[c] if c else "." for c in row) for row in reversed(self.px)]
+        return {"size": [self.w, self.h], "pivot": list(pivot), "palette": {v: k for k, v in key.items()}, "rows": rows}
+
+
+def shade(hex_colour, f):
+    r, g, b = (int(hex_colour[i:i + 2], 16) for i in (1, 3, 5))
+    return "#%02x%02x%02x" % tuple(max(0, min(255, int(v * f))) for v in (r, g, b))
+
+
+# ---------------------------------------------------------------- the man and the robot
+
+FIG_W, FIG_H, CX = 32, 26, 16  # every man / robot frame: pivot (16, 0), room for the dog beside him
+
+MAN = dict(skin="#f0c090", hair="#5a3418", shirt="#4f7fb0", sleeve="#3d6690", trousers="#5a4a3a",
+           belt="#2e2418", boot="#2a1e14", eye="#1a1010", rim="#1c1410", beard="#8a6040")
+ROBOT = dict(skin="#c8d0d8", hair="#6c7680", shirt="#7c8ea0", sleeve="#5c6e80", trousers="#707a84",
+             belt="#404850", boot="#30363c", eye="#40e0ff", rim="#20262c", beard="#9aa4ae")
+
+# A pose: hip height, torso lean, leg (knee, foot) and arm (elbow, hand) points relative to the
+# hips' centre, plus flags. Arms: [back arm, front arm]; legs: [back leg, front leg].
+STAND = dict(hip=5, lean=0, legs=[((-2, 3), (-2, 1)), ((1, 3), (1, 1))],
+             arms=[((-4, 8), (-4, 6)), ((3, 8), (3, 6))], back=False, eyes="open", prop=None, dog=None, body=0)
+
+
+def pose(**kw):
+    p = dict(STAND)
+    p.update(kw)
+    return p
+
+
+def walk_pose(i, carry=False, back=False):
+    stride = [((-3, 3), (-5, 1)), ((-2, 3), (-2, 1)), ((0, 3), (2, 1)), ((-1, 4), (0, 2))]
+    front = [((2, 3), (3, 1)), ((1, 4), (2, 2)), ((-2, 3), (-3, 1)), ((-1, 3), (-1, 1))]
+    arms = [[((-3, 8), (-2, 6)), ((3, 8), (2, 6))], [((-4, 8), (-4, 6)), ((3, 8), (3, 6))],
+            [((-4, 8), (-5, 6)), ((3, 8), (4, 6))], [((-4, 8), (-4, 6)), ((3, 8), (3, 6))]][i]
+    if carry:
+        arms = [((-1, 8), (4, 8)), ((2, 8), (5, 8))]
+    return pose(legs=[stride[i], front[i]], arms=arms, body=1 if i % 2 else 0, back=back,
+                prop="box" if carry else None)
+
+
+SQUAT_LEGS = [((1, 4), (0, 1)), ((3, 4), (2, 1))]  # hips low: knees up and forward, feet under
+SIT_LEGS = [((2, 6), (2, 1)), ((3, 6), (3, 1))]     # on a chair: thighs level
+
+
+def man_poses():
+    """Name -> pose. The order fixes the sprite numbers."""
+    P = {}
+    P["stand"] = pose()
+    P["breath"] = pose(body=1)
+    for i in range(4):
+        P[f"walk{i}"] = walk_pose(i)
+        P[f"carry_walk{i}"] = walk_pose(i, carry=True)
+        P[f"back_walk{i}"] = walk_pose(i, back=True)
+    P["carry"] = pose(arms=[((-1, 8), (4, 8)), ((2, 8), (5, 8))], prop="box")
+    P["back"] = pose(back=True)
+    P["fronthand"] = pose(arms=[((-4, 8), (-4, 6)), ((4, 8), (5, 9))])
+    P["fronthand_walk0"] = pose(legs=walk_pose(0)["legs"], arms=[((-3, 8), (-2, 6)), ((4, 8), (5, 9))])
+    P["fronthand_walk1"] = pose(legs=walk_pose(2)["legs"], arms=[((-4, 8), (-5, 6)), ((4, 8), (5, 9))], body=1)
+    P["tool"] = pose(arms=[((-4, 8), (-4, 6)), ((3, 8), (4, 6))], prop="fork")
+    # axe: raised over the head, then down into the block
+    P["axe_up"] = pose(lean=-1, arms=[((-2, 11), (-1, 14)), ((1, 11), (0, 14))], prop="axe_up")
+    P["axe_down"] = pose(lean=2, hip=5, arms=[((3, 8), (6, 6)), ((4, 8), (7, 6))], prop="axe_down")
+    # reaching: one arm low, two arms low, one arm at chest height, one arm high, behind
+    P["reach_low1"] = pose(lean=2, arms=[((-3, 8), (-3, 6)), ((4, 7), (6, 3))])
+    P["reach_low2"] = pose(lean=3, arms=[((2, 7), (5, 3)), ((4, 7), (7, 3))])
+    P["reach_mid"] = pose(lean=1, arms=[((-4, 8), (-4, 6)), ((5, 9), (7, 9))])
+    P["reach_high"] = pose(arms=[((-4, 8), (-4, 6)), ((4, 12), (5, 15))])
+    P["reach_back"] = pose(lean=-1, arms=[((-5, 8), (-7, 7)), ((3, 8), (3, 6))])
+    P["throw_back"] = pose(lean=-1, arms=[((-4, 8), (-4, 6)), ((-2, 12), (-4, 14))], prop="ball_high")
+    P["throw_fwd"] = pose(lean=2, arms=[((-4, 8), (-4, 6)), ((5, 10), (8, 11))])
+    # squatting
+    P["squat"] = pose(hip=2, lean=1, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((2, 5), (4, 3))])
+    P["squat_work0"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((1, 5), (4, 1)), ((3, 5), (6, 1))])
+    P["squat_work1"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((1, 5), (5, 2)), ((3, 5), (5, 0))])
+    P["squat_reach"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((4, 5), (7, 4))])
+    P["squat_under"] = pose(hip=2, lean=3, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((4, 4), (8, 0))])
+    P["half_up"] = pose(hip=4, lean=2, legs=[((0, 3), (-1, 1)), ((2, 3), (1, 1))],
+                        arms=[((-2, 7), (-1, 5)), ((3, 7), (4, 5))])
+    P["plant"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((4, 4), (6, 0))], prop="sprout")
+    P["back_squat"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (3, 3))])
+    # ladle: dip it, then pour
+    P["ladle_low"] = pose(lean=2, arms=[((-3, 8), (-3, 6)), ((4, 7), (6, 4))], prop="ladle_low")
+    P["ladle_pour"] = pose(lean=1, arms=[((-3, 8), (-3, 6)), ((5, 9), (7, 9))], prop="ladle_pour")
+    # kitchen work seen from behind: hands busy in front of him
+    P["back_work0"] = pose(back=True, arms=[((-4, 8), (-3, 9)), ((3, 8), (2, 9))])
+    P["back_work1"] = pose(back=True, arms=[((-4, 8), (-3, 8)), ((3, 8), (3, 10))])
+    P["back_knife0"] = pose(back=True, arms=[((-4, 8), (-4, 7)), ((3, 9), (4, 11))], prop="knife")
+    P["back_knife1"] = pose(back=True, arms=[((-4, 8), (-4, 7)), ((3, 8), (4, 8))], prop="knife_low")
+    P["back_stir0"] = pose(back=True, arms=[((-4, 8), (-4, 7)), ((3, 9), (1, 10))], prop="spoon")
+    P["back_stir1"] = pose(back=True, arms=[((-4, 8), (-4, 7)), ((3, 9), (4, 10))], prop="spoon_r")
+    P["back_reach"] = pose(back=True, arms=[((-4, 8), (-4, 7)), ((3, 10), (3, 13))])
+    # on a chair
+    P["sit"] = pose(hip=5, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((2, 8), (4, 5))])
+    P["sit_reach"] = pose(hip=5, lean=1, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((5, 9), (7, 8))])
+    P["sit_book0"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 8), (4, 8)), ((2, 8), (5, 8))], prop="book")
+    P["sit_book1"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 8), (4, 8)), ((2, 8), (5, 9))], prop="book_turn")
+    P["sit_turn"] = pose(hip=5, legs=SIT_LEGS, back=True, arms=[((-4, 8), (-3, 6)), ((3, 8), (3, 6))])
+    P["sit_window"] = pose(hip=5, legs=SIT_LEGS, back=True, arms=[((-4, 8), (-2, 9)), ((3, 8), (2, 9))])
+    # with the dog: the dog is drawn in these frames, the scene hides its own figure
+    P["dog_mix0"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((1, 5), (5, 3)), ((3, 5), (7, 3))], dog="stand")
+    P["dog_mix1"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((1, 5), (5, 4)), ((3, 5), (8, 4))], dog="stand_wag")
+    P["dog_sit"] = pose(hip=2, lean=1, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((3, 6), (6, 6))], dog="sit")
+    P["dog_flat"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((4, 5), (7, 3))], dog="huse")
+    P["dog_pet0"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((4, 6), (7, 6))], dog="sit")
+    P["dog_pet1"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((4, 6), (8, 5))], dog="sit_wag")
+    P["food_bowl"] = pose(lean=3, arms=[((2, 7), (5, 3)), ((4, 7), (7, 3))], prop="bowl")
+    return P
+
+
+def draw_prop(c, name, hand):
+    hx, hy = hand
+    wood, steel, dark = "#8a5a30", "#c8ccd0", "#30302c"
+    if name == "box":
+        c.rect(hx - 3, hy - 1, hx + 1, hy + 3, "#c8a060")
+        c.frame(hx - 3, hy - 1, hx + 1, hy + 3, "#7a5a30")
+    elif name == "fork":
+        c.line((hx, hy - 5), (hx, hy + 6), wood)
+        c.rect(hx - 1, hy - 6, hx + 1, hy - 6, steel)
+    elif name == "axe_up":
+        c.line((hx, hy), (hx - 4, hy + 6), wood)
+        c.rect(hx - 6, hy + 5, hx - 4, hy + 8, steel)
+    elif name == "axe_down":
+        c.line((hx, hy), (hx + 5, hy - 4), wood)
+        c.rect(hx + 4, hy - 6, hx + 6, hy - 3, steel)
+    elif name == "ball_high":
+        c.rect(hx - 1, hy, hx, hy + 1, "#d04030")
+    elif name == "sprout":
+        c.set(hx + 1, hy, "#50a040")
+        c.set(hx + 1, hy + 1, "#70c050")
+    elif name == "ladle_low":
+        c.line((hx, hy), (hx + 3, hy - 3), steel)
+        c.rect(hx + 3, hy - 4, hx + 4, hy - 3, steel)
+    elif name == "ladle_pour":
+        c.line((hx, hy), (hx + 3, hy), steel)
+        c.rect(hx + 3, hy - 1, hx + 4, hy, steel)
+        c.set(hx + 4, hy - 2, "#60a0e0")
+    elif name in ("knife", "knife_low"):
+        c.line((hx, hy), (hx + (2 if name == "knife" else 3), hy + (2 if name == "knife" else 0)), steel)
+    elif name in ("spoon", "spoon_r"):
+        c.line((hx, hy), (hx, hy - 3), wood)
+    elif name in ("book", "book_turn"):
+        c.rect(hx - 3, hy - 1, hx, hy + 2, "#a03030")
+        c.rect(hx - 2, hy, hx - 1 if name == "book" else hx, hy + 1, "#f0e8d0")
+    elif name == "bowl":
+        c.rect(hx - 1, hy - 2, hx + 2, hy - 1, "#c04040")
+        c.rect(hx, hy - 1, hx + 1, hy - 1, "#8a6a40")
+
+
+def draw_figure(p, s, robot=False):
+    """Pose points: x from the figure's centre line, y from the ground (row 0)."""
+    c = Canvas(FIG_W, FIG_H)
+    if p["dog"]:
+        draw_dog(c, dog_poses()[p["dog"]], CX + 9, 0)
+    hy, lean, bob = p["hip"], p["lean"], p["body"]
+    for i, (knee, foot) in enumerate(p["legs"]):  # back leg first, darker
+        col = shade(s["trousers"], 0.75) if i == 0 else s["trousers"]
+        hip = (CX + (-3 if i == 0 else 0) + (1 if hy < 5 else 0), hy)
+        k, f = (CX + knee[0], knee[1]), (CX + foot[0], foot[1])
+        c.line(hip, k, col, 2)
+        c.line(k, f, col, 2)
+        fx, fy = int(round(f[0])), max(0, int(round(f[1])) - 1)
+        c.rect(fx, fy, fx + 2, fy, s["boot"])
+    top = hy + 5 + bob
+    for y in range(hy, top + 1):
+        off = int(round(lean * (y - hy) / 5))
+        c.rect(CX - 3 + off, y, CX + 2 + off, y, s["shirt"])
+    c.rect(CX - 3, hy, CX + 2, hy, s["belt"])
+    hd = CX + lean
+    hb = top + 1
+    if robot:
+        c.rect(hd - 2, hy + 2 + bob, hd, hy + 3 + bob, "#e0b040")  # chest panel
+        c.rect(hd - 3, hb, hd + 2, hb + 4, s["skin"])
+        c.rect(hd - 3, hb, hd + 2, hb, s["hair"])
+        c.set(hd, hb + 5, s["hair"])
+        c.set(hd, hb + 6, "#e04040")  # antenna light
+        if not p["back"]:
+            c.rect(hd, hb + 2, hd + 2, hb + 2, s["eye"] if p["eyes"] == "open" else s["hair"])
+    else:
+        c.rect(hd - 2, hb, hd + 2, hb + 4, s["skin"])
+        c.rect(hd - 3, hb + 4, hd + 2, hb + 5, s["hair"])
+        c.rect(hd - 3, hb + 1, hd - 2, hb + 4, s["hair"])
+        if p["back"]:
+            c.rect(hd - 3, hb + 1, hd + 2, hb + 4, s["hair"])
+            c.set(hd + 2, hb + 2, s["skin"])  # an ear
+        else:
+            c.set(hd + 1, hb + 3, s["eye"])
+            c.set(hd + 3, hb + 2, s["skin"])  # nose
+            c.rect(hd - 1, hb, hd + 2, hb, s["beard"])
+    hands = []
+    for i, (elbow, hand) in enumerate(p["arms"]):
+        col = s["sleeve"] if i == 0 else shade(s["shirt"], 0.85)
+        sh = (CX + lean + (-3 if i == 0 else 2), top - 1)
+        e = (CX + elbow[0] + lean, elbow[1] + bob)
+        h = (CX + hand[0] + lean, hand[1] + bob)
+        c.line(sh, e, col)
+        c.line(e, h, col)
+        h = (int(round(h[0])), int(round(h[1])))
+        c.set(h[0], h[1], s["skin"])
+        hands.append(h)
+    if p["prop"]:
+        draw_prop(c, p["prop"], hands[1])
+    c.outline(s["rim"])
+    return c, hands[1]
+
+
+# ---------------------------------------------------------------- the dog
+
+DOG = dict(fur="#b07840", dark="#6a4422", belly="#e0c090", nose="#1a1010", eye="#1a1010", rim="#2a1a0e",
+           collar="#c03030")
+
+
+def dog_poses():
+    P = {}
+    legs_stand = [(-5, 0), (-3, 0), (2, 0), (4, 0)]
+    P["stand"] = dict(kind="stand", legs=legs_stand, tail="up", head=0, eyes="open")
+    P["stand_wag"] = dict(kind="stand", legs=legs_stand, tail="side", head=0, eyes="open")
+    walks = [[(-6, 0), (-3, 1), (3, 0), (4, 1)], [(-5, 0), (-4, 0), (2, 0), (4, 0)],
+             [(-5, 1), (-2, 0), (2, 1), (5, 0)], [(-4, 0), (-3, 0), (3, 0), (3, 0)]]
+    for i, l in enumerate(walks):
+        P[f"walk{i}"] = dict(kind="stand", legs=l, tail="up", head=i % 2, eyes="open")
+        P[f"weak{i}"] = dict(kind="stand", legs=l, tail="down", head=-2, eyes="open")
+    P["run0"] = dict(kind="run", spread=True, tail="back", head=0, eyes="open")
+    P["run1"] = dict(kind="run", spread=False, tail="back", head=1, eyes="open")
+    P["brake"] = dict(kind="stand", legs=[(-6, 0), (-5, 0), (5, 0), (6, 0)], tail="up", head=-1, eyes="open")
+    P["sit"] = dict(kind="sit", tail="down", eyes="open")
+    P["sit_wag"] = dict(kind="sit", tail="side", eyes="open")
+    P["squat"] = dict(kind="squat", tail="up", eyes="open")
+    P["up"] = dict(kind="up", eyes="open", paws=0)
+    P["up2"] = dict(kind="up", eyes="open", paws=1)
+    P["huse"] = dict(kind="huse", headup=True, tail="down", eyes="open")
+    P["huse_wag"] = dict(kind="huse", headup=True, tail="side", eyes="open")
+    P["huse_under"] = dict(kind="huse", headup=False, tail="down", eyes="open")
+    P["huse_sleep"] = dict(kind="huse", headup=False, tail="down", eyes="shut")
+    P["over"] = dict(kind="over", eyes="open")
+    P["smell0"] = dict(kind="stand", legs=legs_stand, tail="up", head=-3, eyes="open")
+    P["smell1"] = dict(kind="stand", legs=[(-5, 0), (-3, 0), (3, 0), (4, 0)], tail="side", head=-4, eyes="open")
+    P["eat0"] = dict(kind="stand", legs=legs_stand, tail="up", head=-4, eyes="shut", bowl=True)
+    P["eat1"] = dict(kind="stand", legs=legs_stand, tail="side", head=-3, eyes="shut", bowl=True)
+    P["curl"] = dict(kind="curl", eyes="shut", cushion=True)
+    P["curl_wake"] = dict(kind="curl", eyes="open", cushion=True)
+    return P
+
+
+def dog_head(c, x, y, d, eyes, down=False):
+    """Head with the snout to the right; (x, y) is its bottom-left."""
+    c.rect(x, y, x + 3, y + 3, d["fur"])
+    if down:  # snout pointing at the ground
+        c.rect(x + 2, y - 2, x + 3, y - 1, d["fur"])
+        c.set(x + 3, y - 2, d["nose"])
+    else:
+        c.rect(x + 4, y, x + 5, y + 1, d["fur"])
+        c.set(x + 5, y + 1, d["nose"])
+    c.set(x + 2, y + 2, d["eye"] if eyes == "open" else d["dark"])
+    c.rect(x, y + 1, x, y + 3, d["dark"])  # floppy ear
+    c.set(x + 1, y + 4, d["dark"])
+    c.set(x, y + 4, d["dark"])
+
+
+def draw_tail(c, x, y, kind, d):
+    if kind == "up":
+        c.set(x, y + 1, d["fur"]); c.set(x - 1, y + 2, d["fur"]); c.set(x - 1, y + 3, d["belly"])
+    elif kind == "side":
+        c.set(x, y + 1, d["fur"]); c.set(x + 1, y + 2, d["fur"]); c.set(x + 1, y + 3, d["belly"])
+    elif kind == "back":
+        c.set(x - 1, y + 1, d["fur"]); c.set(x - 2, y + 1, d["belly"])
+    else:
+        c.set(x - 1, y, d["fur"]); c.set(x - 1, y - 1, d["belly"])
+
+
+def draw_dog(c, p, cx, base):
+    d = DOG
+    k = p["kind"]
+    if k == "stand":
+        for lx, ly in p["legs"]:
+            c.rect(cx + lx, base + ly, cx + lx, base + 2, d["dark"] if lx in (-3, -4, 3) else d["fur"])
+        c.rect(cx - 5, base + 3, cx + 3, base + 5, d["fur"])
+        c.rect(cx - 4, base + 3, cx + 2, base + 3, d["belly"])
+        c.set(cx + 3, base + 5, d["collar"])
+        draw_tail(c, cx - 6, base + 4, p["tail"], d)
+        h = p["head"]
+        if h <= -3:
+            dog_head(c, cx + 4, base + 3 + (h + 3), d, p["eyes"], down=True)
+        else:
+            dog_head(c, cx + 3, base + 5 + h, d, p["eyes"])
+        if p.get("bowl"):
+            c.rect(cx + 5, base, cx + 9, base + 1, "#c04040")
+            c.rect(cx + 6, base + 1, cx + 8, base + 1, "#8a6a40")
+    elif k == "run":
+        if p["spread"]:
+            c.line((cx - 5, base + 3), (cx - 8, base + 1), d["fur"]); c.line((cx - 4, base + 3), (cx - 6, base + 0), d["dark"])
+            c.line((cx + 3, base + 3), (cx + 6, base + 1), d["fur"]); c.line((cx + 2, base + 3), (cx + 5, base + 0), d["dark"])
+        else:
+            c.line((cx - 4, base + 3), (cx - 1, base + 0), d["fur"]); c.line((cx - 3, base + 3), (cx, base + 1), d["dark"])
+            c.line((cx + 2, base + 3), (cx - 0, base + 1), d["fur"]); c.line((cx + 3, base + 3), (cx + 1, base + 0), d["dark"])
+        c.rect(cx - 5, base + 3, cx + 3, base + 5, d["fur"])
+        c.rect(cx - 4, base + 3, cx + 2, base + 3, d["belly"])
+        draw_tail(c, cx - 6, base + 4, p["tail"], d)
+        dog_head(c, cx + 3, base + 4 + p["head"], d, p["eyes"])
+    elif k == "sit":
+        c.rect(cx - 4, base, cx - 1, base + 2, d["fur"])       # haunch
+        c.rect(cx - 2, base, cx + 0, base + 0, d["dark"])       # hind paw
+        c.rect(cx - 2, base + 3, cx + 1, base + 6, d["fur"])    # chest up
+        c.rect(cx, base + 3, cx + 1, base + 5, d["belly"])
+        c.rect(cx + 1, base, cx + 1, base + 3, d["fur"])         # front legs
+        c.rect(cx + 2, base, cx + 2, base + 3, d["dark"])
+        c.set(cx + 1, base + 6, d["collar"])
+        draw_tail(c, cx - 5, base, p["tail"] if p["tail"] != "down" else "flat", d)
+        dog_head(c, cx, base + 7, d, p["eyes"])
+    elif k == "squat":
+        c.rect(cx - 5, base, cx - 3, base + 2, d["fur"])
+        c.rect(cx - 4, base + 2, cx + 2, base + 4, d["fur"])
+        c.rect(cx + 2, base, cx + 2, base + 2, d["fur"]); c.rect(cx + 3, base, cx + 3, base + 2, d["dark"])
+        draw_tail(c, cx - 6, base + 3, "up", d)
+        dog_head(c, cx + 2, base + 4, d, p["eyes"])
+    elif k == "up":
+        c.rect(cx - 3, base, cx - 2, base + 3, d["fur"]); c.set(cx - 1, base, d["dark"])
+        c.rect(cx - 2, base + 3, cx + 1, base + 9, d["fur"])
+        c.rect(cx, base + 4, cx + 1, base + 8, d["belly"])
+        pw = p["paws"]
+        c.line((cx + 1, base + 8), (cx + 3, base + 8 + pw), d["dark"])
+        c.line((cx + 1, base + 7), (cx + 3, base + 7 - pw), d["fur"])
+        c.set(cx, base + 9, d["collar"])
+        draw_tail(c, cx - 4, base + 2, "side" if pw else "up", d)
+        dog_head(c, cx - 1, base + 10, d, p["eyes"])
+    elif k == "huse":
+        c.rect(cx - 6, base, cx + 2, base + 2, d["fur"])
+        c.rect(cx + 2, base, cx + 6, base, d["dark"])  # front paws stretched out
+        c.rect(cx - 7, base, cx - 6, base + 1, d["fur"])
+        draw_tail(c, cx - 8, base + 1, p["tail"] if p["tail"] != "down" else "flat", d)
+        if p["headup"]:
+            dog_head(c, cx + 2, base + 3, d, p["eyes"])
+            c.set(cx + 2, base + 2, d["collar"])
+        else:
+            dog_head(c, cx + 2, base + 1, d, p["eyes"])
+    elif k == "over":  # on its back, paws in the air
+        c.rect(cx - 5, base, cx + 2, base + 2, d["belly"])
+        c.rect(cx - 5, base, cx + 2, base, d["fur"])
+        for lx in (-4, -2, 0, 2):
+            c.line((cx + lx, base + 3), (cx + lx + 1, base + 5), d["fur"] if lx % 4 else d["dark"])
+        c.rect(cx + 3, base, cx + 6, base + 2, d["fur"])
+        c.set(cx + 4, base + 1, d["eye"]); c.rect(cx + 3, base + 2, cx + 4, base + 3, d["dark"])
+        c.set(cx - 6, base, d["fur"]); c.set(cx - 7, base + 1, d["fur"])
+    elif k == "curl":
+        if p.get("cushion"):
+            c.rect(cx - 8, base, cx + 7, base + 1, "#7080b0")
+            c.rect(cx - 7, base + 2, cx + 6, base + 2, "#8898c8")
+        c.rect(cx - 5, base + 2, cx + 3, base + 5, d["fur"])
+        c.rect(cx - 6, base + 2, cx + 4, base + 4, d["fur"])
+        c.rect(cx - 4, base + 5, cx + 1, base + 6, d["fur"])
+        c.rect(cx + 2, base + 2, cx + 5, base + 3, d["belly"])  # tail wrapped round
+        if p["eyes"] == "open":
+            dog_head(c, cx + 2, base + 4, d, "open")
+        else:
+            c.rect(cx + 1, base + 4, cx + 4, base + 6, d["fur"])
+            c.rect(cx + 1, base + 5, cx + 1, base + 7, d["dark"])
+            c.set(cx + 3, base + 5, d["dark"])
+
+
+def draw_dog_sprite(p):
+    c = Canvas(24, 16)
+    draw_dog(c, p, 12, 0)
+    c.outline(DOG["rim"])
+    return c
+
+
+# ---------------------------------------------------------------- scenery
+
+def rng(seed):
+    return random.Random(seed)
+
+
+def plain(w, h, colour, outline=None, pivot=(0, 0)):
+    d = {"size": [w, h], "pivot": list(pivot), "color": colour}
+    if outline:
+        d["outline"] = outline
+    return d
+
+
+def room_floor():  # 128 wide plank strip, hangs from the floor line
+    c, r = Canvas(128, 10), rng(1)
+    for y in range(10):
+        for x in range(128):
+            c.set(x, y, "#9a6a3a" if (y // 3) % 2 else "#a8763f")
+    for row in range(4):
+        y0 = 9 - row * 3
+        c.rect(0, y0 - 2 if y0 >= 2 else 0, 127, y0 - 2 if y0 >= 2 else 0, "#6e4826")
+        start = r.randrange(0, 20)
+        for x in range(start, 128, 24 + r.randrange(0, 10)):
+            c.rect(x, max(0, y0 - 2), x, y0, "#6e4826")
+    for _ in range(30):
+        c.set(r.randrange(128), r.randrange(10), "#8a5c30")
+    c.rect(0, 9, 127, 9, "#c8955a")  # worn top edge catches the light
+    return c.sprite((0, 10))
+
+
+def room_wall():  # 128 x 104 wallpaper with a wainscot and skirting board
+    c = Canvas(128, 104)
+    for y in range(104):
+        for x in range(128):
+            col = "#e8dcc0" if (x // 4) % 2 else "#dfd1b2"
+            if y < 28:
+                col = "#b08858" if x % 8 else "#8a6638"
+            c.set(x, y, col)
+    for x in range(2, 128, 8):
+        for y in range(40, 100, 10):
+            c.set(x + (y // 10) % 2 * 4, y, "#c9b58e")  # small flower dots in the paper
+    c.rect(0, 28, 127, 29, "#6e4826")  # dado rail
+    c.rect(0, 0, 127, 2, "#5a3a1e")    # skirting
+    c.rect(0, 100, 127, 103, "#7a5a3a")  # ceiling beam
+    return c.sprite((0, 0))
+
+
+def room_window():
+    c = Canvas(22, 20)
+    c.rect(0, 0, 21, 19, "#6e4826")
+    c.rect(2, 3, 19, 17, "#9fd0f0")
+    c.rect(2, 3, 19, 7, "#7cb860")   # fields outside
+    c.rect(2, 8, 19, 8, "#3e7a3a")   # far trees
+    c.rect(14, 13, 16, 14, "#ffffff")
+    c.rect(10, 3, 11, 17, "#6e4826")
+    c.rect(2, 10, 19, 10, "#6e4826")
+    c.rect(0, 0, 21, 1, "#8a5a30")   # sill
+    for y in range(3, 19):           # curtains
+        c.rect(0, y, 2 - (y % 3 == 0), y, "#c04848")
+        c.rect(19 + (y % 3 == 0), y, 21, y, "#c04848")
+    return c.sprite((11, 0))
+
+
+def room_table():
+    c = Canvas(26, 11)
+    c.rect(0, 8, 25, 10, "#8a5a30")
+    c.rect(0, 10, 25, 10, "#b07840")
+    c.rect(1, 7, 24, 7, "#5a3a1e")
+    for x in (2, 22):
+        c.rect(x, 0, x + 1, 7, "#6e4826")
+    c.rect(8, 11 - 1, 11, 10, "#f0f0e8")  # a cup and a plate
+    c.rect(16, 10, 21, 10, "#e8e8e8")
+    return c.sprite((13, 0))
+
+
+def room_chair():
+    c = Canvas(8, 15)
+    c.rect(0, 0, 0, 14, "#6e4826")     # back post
+    c.rect(0, 10, 1, 13, "#8a5a30")
+    c.rect(1, 11, 1, 11, "#5a3a1e")
+    c.rect(0, 5, 7, 6, "#8a5a30")      # seat
+    c.rect(6, 0, 7, 4, "#6e4826")
+    c.rect(1, 0, 1, 4, "#5a3a1e")
+    return c.sprite((3, 0))
+
+
+def room_stove():
+    c = Canvas(18, 40)
+    c.rect(1, 0, 16, 18, "#3a3a3e")
+    c.rect(0, 17, 17, 18, "#56565c")
+    c.rect(4, 4, 13, 11, "#26262a")
+    c.rect(5, 5, 12, 9, "#e07028")     # the fire through the door
+    c.rect(6, 6, 11, 7, "#f8c040")
+    c.rect(2, 0, 3, 1, "#202022")
+    c.rect(14, 0, 15, 1, "#202022")
+    c.rect(11, 19, 14, 39, "#4a4a50")  # flue pipe up through the ceiling
+    c.rect(11, 28, 14, 28, "#6a6a70")
+    c.rect(3, 19, 8, 21, "#6a6a70")    # kettle
+    c.rect(5, 22, 6, 22, "#6a6a70")
+    return c.sprite((9, 0))
+
+
+def room_bed():
+    c = Canvas(34, 14)
+    c.rect(0, 0, 1, 13, "#6e4826")     # headboard
+    c.rect(32, 0, 33, 8, "#6e4826")
+    c.rect(2, 3, 31, 5, "#8a5a30")
+    c.rect(2, 6, 31, 8, "#e8e8f0")     # sheet
+    c.rect(2, 9, 8, 10, "#ffffff")     # pillow
+    c.rect(9, 6, 31, 9, "#4a70a8")     # blanket
+    for x in range(11, 31, 4):
+        c.rect(x, 7, x + 1, 8, "#5a84c0")
+    return c.sprite((17, 0))
+
+
+def room_desk():
+    c = Canvas(22, 18)
+    c.rect(0, 9, 21, 10, "#7a4e28")
+    c.rect(1, 0, 2, 8, "#5a3a1e")
+    c.rect(12, 0, 20, 8, "#6e4826")    # drawers
+    c.rect(13, 5, 19, 7, "#8a5a30")
+    c.rect(13, 1, 19, 3, "#8a5a30")
+    c.set(16, 6, "#d0b060"); c.set(16, 2, "#d0b060")
+    c.rect(3, 11, 8, 12, "#406a9a")    # books
+    c.rect(4, 13, 8, 13, "#a03030")
+    c.rect(14, 11, 14, 16, "#303030")  # desk lamp
+    c.rect(14, 16, 18, 17, "#305a30")
+    return c.sprite((11, 0))
+
+
+def room_lamp():  # hangs from the ceiling: pivot at the top of the cord
+    c = Canvas(9, 16)
+    c.rect(4, 6, 4, 15, "#303030")
+    c.rect(1, 2, 7, 5, "#e8c060")
+    c.rect(0, 2, 8, 2, "#c09030")
+    c.rect(3, 0, 5, 1, "#fff0b0")
+    return c.sprite((4, 16))
+
+
+def room_shelf():
+    c = Canvas(24, 14)
+    for y in (0, 7):
+        c.rect(0, y, 23, y + 1, "#7a4e28")
+    r = rng(5)
+    for y0 in (2, 9):
+        x = 1
+        while x < 22:
+            w, h = r.choice([(1, 4), (2, 5), (1, 3)]) if r.random() > 0.2 else (3, 2)
+            c.rect(x, y0, x + w - 1, min(y0 + h - 1, y0 + 4), r.choice(["#a03030", "#305a90", "#d0a040", "#4a8a4a", "#e0e0d0"]))
+            x += w + (r.random() > 0.7)
+    return c.sprite((12, 0))
+
+
+def room_door():
+    c = Canvas(16, 30)
+    c.rect(0, 0, 15, 29, "#5a3a1e")
+    c.rect(2, 0, 13, 27, "#8a5a30")
+    for x in (4, 8, 11):
+        c.rect(x, 0, x, 27, "#7a4e28")
+    c.rect(4, 18, 11, 24, "#a8d4f0")
+    c.rect(11, 12, 12, 13, "#d0b060")
+    return c.sprite((8, 0))
+
+
+def dog_bed():
+    c = Canvas(18, 5)
+    c.rect(0, 0, 17, 3, "#6070a8")
+    c.rect(2, 2, 15, 2, "#8898c8")
+    c.rect(0, 4, 1, 4, "#6070a8"); c.rect(16, 4, 17, 4, "#6070a8")
+    c.frame(0, 0, 17, 3, "#404880")
+    return c.sprite((9, 0))
+
+
+def out_sky():
+    c = Canvas(256, 160)
+    top, low = (70, 130, 210), (190, 225, 245)
+    for y in range(160):
+        t = y / 159
+        col = "#%02x%02x%02x" % tuple(int(low[i] + (top[i] - low[i]) * t) // 6 * 6 for i in range(3))
+        c.rect(0, y, 255, y, col)
+    return c.sprite((0, 0))
+
+
+def out_clouds():
+    c, r = Canvas(256, 40), rng(2)
+    for cx0 in (20, 90, 170, 225):
+        y0 = r.randrange(12, 26)
+        for _ in range(6):
+            bx, by, rad = cx0 + r.randrange(-14, 14), y0 + r.randrange(-3, 5), r.randrange(4, 8)
+            for y in range(by - rad, by + rad + 1):
+                for x in range(bx - rad * 2, bx + rad * 2 + 1):
+                    if ((x - bx) / 2) ** 2 + (y - by) ** 2 <= rad * rad and y >= y0 - 4:
+                        c.set(x % 256, y, "#ffffff" if y > y0 - 1 else "#dfe8f4")
+    return c.sprite((0, 0))
+
+
+def out_forest():
+    c, r = Canvas(256, 48), rng(3)
+    for layer, col, base in ((0, "#4a7a5a", 14), (1, "#2e5a3a", 0)):
+        x = -4
+        while x < 260:
+            h = r.randrange(18, 40) - layer * 4
+            w = r.randrange(4, 7)
+            for y in range(base, base + h):
+                half = max(0, int(w * (1 - (y - base) / h)))
+                if y < base + 3 and layer:
+                    half = 1
+                for xx in range(x - half, x + half + 1):
+                    c.set(xx % 256, y, col)
+            x += r.randrange(5, 10)
+    c.rect(0, 0, 255, 3, "#2e5a3a")
+    return c.sprite((0, 0))
+
+
+def out_meadow():  # hangs from the ground line, grass tufts and flowers
+    c, r = Canvas(256, 34), rng(4)
+    for y in range(34):
+        c.rect(0, y, 255, y, "#5a9a3c" if y > 26 else "#4e8a34" if y > 14 else "#6a5a3a")
+    for y in range(14, 34):
+        for _ in range(10):
+            c.set(r.randrange(256), y, "#3e7a2a" if y > 14 else "#5a4a2e")
+    for _ in range(70):
+        x = r.randrange(256)
+        c.set(x, 33, "#7ab850")
+        c.set(x + 1, 33, "#3e7a2a")
+    for _ in range(25):
+        x, y = r.randrange(256), r.randrange(27, 33)
+        c.set(x, y, r.choice(["#f0f0f0", "#f0d040", "#e07090"]))
+    for _ in range(40):
+        c.set(r.randrange(256), r.randrange(0, 13), "#8a7a58")  # pebbles in the earth
+    return c.sprite((0, 34))
+
+
+def out_field():  # ploughed furrows with rows of sprouts, stands on the ground line
+    c, r = Canvas(128, 8), rng(6)
+    for y in range(8):
+        c.rect(0, y, 127, y, "#7a5230" if y % 2 else "#5e3c20")
+    for x in range(3, 128, 6):
+        for y in (1, 3, 5):
+            if r.random() > 0.25:
+                c.set(x + (y % 4), y + 1, "#5aa040")
+                c.set(x + (y % 4) - 1, y + 1, "#7ac050")
+    c.rect(0, 0, 0, 7, "#4a2e18"); c.rect(127, 0, 127, 7, "#4a2e18")
+    return c.sprite((0, 4))
+
+
+def out_barn():
+    c = Canvas(52, 44)
+    red, dark, white = "#a83a2a", "#7a2418", "#f0e8d8"
+    for y in range(0, 30):
+        for x in range(2, 50):
+            c.set(x, y, red if x % 4 else dark)
+    for y in range(30, 44):  # gambrel roof
+        inset = (y - 30) * 2 if y < 36 else 12 + (y - 36) * 3
+        c.rect(0 + inset, y, 51 - inset, y, "#5a4a40" if y % 2 else "#4a3a32")
+    c.rect(16, 0, 35, 20, white)
+    c.rect(18, 0, 33, 18, red)
+    c.line((18, 0), (33, 18), white)
+    c.line((33, 0), (18, 18), white)
+    c.rect(25, 0, 25, 18, white)
+    c.rect(22, 24, 29, 28, white)  # hay loft door
+    c.rect(23, 25, 28, 27, "#3a2018")
+    c.frame(2, 0, 49, 29, dark)
+    return c.sprite((26, 0))
+
+
+def out_house():
+    c = Canvas(64, 50)
+    wall, trim = "#e6d6b0", "#8a5a30"
+    c.rect(4, 0, 59, 28, wall)
+    for y in range(0, 28, 3):
+        c.rect(4, y, 59, y, "#d2c098")  # clapboard
+    for y in range(29, 46):
+        inset = (y - 29) * 2
+        c.rect(inset, y, 63 - inset, y, "#6a3a2a" if y % 3 else "#5a3022")
+    c.rect(44, 40, 49, 49, "#8a6a5a")  # chimney
+    c.rect(43, 49, 50, 49, "#5a4a40")
+    c.rect(26, 0, 35, 17, trim)        # door and step
+    c.rect(27, 0, 34, 16, "#6e4826")
+    c.set(33, 8, "#d0b060")
+    c.rect(24, 0, 37, 0, "#9a9a90")
+    for x0 in (9, 44):                 # windows with a warm light
+        c.rect(x0, 9, x0 + 10, 21, trim)
+        c.rect(x0 + 1, 10, x0 + 9, 20, "#f0d890")
+        c.rect(x0 + 5, 10, x0 + 5, 20, trim)
+        c.rect(x0 + 1, 15, x0 + 9, 15, trim)
+        c.rect(x0, 8, x0 + 10, 8, "#6e4826")
+    c.rect(10, 2, 20, 5, "#4a8a3a")   # a shrub
+    c.set(13, 5, "#e07090"); c.set(17, 4, "#e07090")
+    c.frame(4, 0, 59, 28, "#8a7a58")
+    return c.sprite((32, 0))
+
+
+def out_fence():  # 32 wide, tiles: posts and two rails
+    c = Canvas(32, 12)
+    for x0 in (0, 16):
+        c.rect(x0 + 1, 0, x0 + 2, 11, "#8a6a44")
+        c.rect(x0 + 1, 11, x0 + 2, 11, "#b08a5a")
+        c.rect(x0 + 1, 0, x0 + 1, 10, "#6a4e30")
+    for y in (4, 8):
+        c.rect(0, y, 31, y + 1, "#a07a4e")
+        c.rect(0, y, 31, y, "#6a4e30")
+    return c.sprite((0, 0))
+
+
+def out_path():  # 64 wide dirt path, flat on the ground line
+    c, r = Canvas(64, 5), rng(7)
+    for y in range(5):
+        c.rect(0, y, 63, y, "#b8976a" if y > 1 else "#a08058")
+    for _ in range(20):
+        c.set(r.randrange(64), r.randrange(5), r.choice(["#8a7050", "#d0b488", "#9a9a90"]))
+    c.rect(0, 4, 63, 4, "#c8a878")
+    return c.sprite((0, 3))
+
+
+def out_tree():
+    c, r = Canvas(24, 36), rng(8)
+    c.rect(10, 0, 13, 14, "#6a4a2a")
+    c.rect(11, 0, 11, 14, "#4a3018")
+    for y in range(12, 36):
+        for x in range(24):
+            if ((x - 12) / 11) ** 2 + ((y - 23) / 12) ** 2 <= 1 and r.random() > 0.04:
+                c.set(x, y, "#3e7a3a" if (x + y) % 5 else "#2e6a2e")
+    for _ in range(12):
+        c.set(r.randrange(4, 20), r.randrange(20, 33), "#5a9a4a")
+    return c.sprite((12, 0))
+
+
+SCENERY = {
+    "room_floor": room_floor, "room_wall": room_wall, "room_window": room_window, "room_table": room_table,
+    "room_chair": room_chair, "room_stove": room_stove, "room_bed": room_bed, "room_desk": room_desk,
+    "room_lamp": room_lamp, "room_shelf": room_shelf, "room_door": room_door, "room_dog_bed": dog_bed,
+    "out_sky": out_sky, "out_clouds": out_clouds, "out_forest": out_forest, "out_meadow": out_meadow,
+    "out_field": out_field, "out_barn": out_barn, "out_house": out_house, "out_fence": out_fence,
+    "out_path": out_path, "out_tree": out_tree,
+}
+
+
+# ---------------------------------------------------------------- animation states
+
+def seq(*frames):
+    return [list(f) for f in frames]
+
+
+def man_states():
+    """State -> (frames of (pose, seconds), loop). Poses name frames of man_poses()."""
+    L, O = True, False
+    walk = lambda pre: (seq(*((f"{pre}walk{i}", 0.15) for i in range(4))), L)
+    S = {
+        "Default": (seq(("stand", 1.2), ("breath", 0.6)), L),
+        "idle": (seq(("stand", 1.2), ("breath", 0.6)), L),
+        "walk": walk(""), "walk_carry": walk("carry_"), "walk_back": walk("back_"),
+        "walk_fronthand": (seq(("fronthand_walk0", 0.15), ("fronthand", 0.15), ("fronthand_walk1", 0.15), ("fronthand", 0.15)), L),
+        "walk_fork": walk(""), "walk_scop": walk(""),
+        "run": (seq(*((f"walk{i}", 0.08) for i in range(4))), L),
+        "idle_carry": (seq(("carry", 1.0)), L), "idle_back": (seq(("back", 1.0)), L),
+        "idle_fronthand": (seq(("fronthand", 1.0)), L), "idle_fork": (seq(("tool", 1.0)), L),
+        "idle_scop": (seq(("tool", 1.0)), L),
+        "ono_one": (seq(("axe_up", 0.5), ("axe_down", 0.4), ("stand", 0.3)), O),
+        "ono_two": (seq(("axe_up", 0.4), ("axe_down", 0.3), ("axe_up", 0.4), ("axe_down", 0.3), ("stand", 0.2)), O),
+        "get_one": (seq(("reach_low1", 0.6), ("stand", 0.3)), O),
+        "get_two": (seq(("reach_low2", 0.6), ("carry", 0.4)), O),
+        "throw": (seq(("throw_back", 0.35), ("throw_fwd", 0.35), ("stand", 0.3)), O),
+        "get_one_back": (seq(("reach_back", 0.6), ("stand", 0.3)), O),
+        "get_one_middle": (seq(("reach_mid", 0.6), ("stand", 0.3)), O),
+        "get_one_up": (seq(("reach_high", 0.6), ("stand", 0.3)), O),
+        "uma_setting": (seq(("reach_mid", 0.4), ("carry", 0.4), ("reach_mid", 0.4), ("stand", 0.3)), O),
+        "put_middle": (seq(("reach_mid", 0.6), ("stand", 0.3)), O),
+        "squat_idle": (seq(("squat", 1.0)), L),
+        "squat_work": (seq(("squat_work0", 0.3), ("squat_work1", 0.3)), L),
+        "squat_get": (seq(("squat_reach", 0.6), ("squat", 0.3)), O),
+        "squat_get_under": (seq(("squat_under", 0.6), ("squat", 0.3)), O),
+        "squat_stand": (seq(("squat", 0.2), ("half_up", 0.3), ("stand", 0.2)), O),
+        "squat_plant": (seq(("squat_under", 0.3), ("plant", 0.5), ("squat", 0.3)), O),
+        "squat": (seq(("stand", 0.1), ("half_up", 0.2), ("squat", 0.3)), O),
+        "hisyaku_get": (seq(("ladle_low", 0.6), ("stand", 0.3)), O),
+        "hisyaku_in": (seq(("ladle_low", 0.4), ("ladle_pour", 0.6), ("stand", 0.2)), O),
+        "back_work_middle": (seq(("back_work0", 0.3), ("back_work1", 0.3)), L),
+        "back_houtyou": (seq(("back_knife0", 0.2), ("back_knife1", 0.2)), L),
+        "back_nabe_mix": (seq(("back_stir0", 0.3), ("back_stir1", 0.3)), L),
+        "back_manaita_in": (seq(("back_work0", 0.3), ("back_reach", 0.5), ("back", 0.3)), O),
+        "back_get_middle": (seq(("back_reach", 0.6), ("back", 0.3)), O),
+        "back_squat": (seq(("back", 0.2), ("back_squat", 0.6)), O),
+        "back_squat_stand": (seq(("back_squat", 0.3), ("back", 0.3)), O),
+        "isu_sit": (seq(("half_up", 0.3), ("sit", 0.4)), O),
+        "isu_stand": (seq(("sit", 0.2), ("half_up", 0.3), ("stand", 0.2)), O),
+        "isu_get": (seq(("sit_reach", 0.6), ("sit", 0.3)), O),
+        "isu_book": (seq(("sit_book0", 2.0), ("sit_book1", 0.4)), L),
+        "isu_window": (seq(("sit", 0.3), ("sit_turn", 0.5)), O),
+        "isu_window_idle": (seq(("sit_window", 1.5), ("sit_turn", 0.5)), L),
+        "isu_window_return": (seq(("sit_turn", 0.4), ("sit", 0.4)), O),
+        "squat_dog_mix0": (seq(("dog_mix0", 0.3), ("dog_mix1", 0.3)), L),
+        "squat_dog_mix1": (seq(("dog_mix1", 0.25), ("dog_mix0", 0.25)), L),
+        "squat_dog_sit": (seq(("dog_sit", 1.0)), L),
+        "squat_dog_flat": (seq(("dog_flat", 1.0)), L),
+        "squat_dognade": (seq(("dog_pet0", 0.3), ("dog_pet1", 0.3)), L),
+        "dogfood": (seq(("reach_low2", 0.3), ("food_bowl", 0.6), ("stand", 0.3)), O),
+    }
+    return S
+
+
+def dog_states():
+    L, O = True, False
+    return {
+        "Default": (seq(("stand", 1.0), ("stand_wag", 0.2)), L),
+        "idle": (seq(("stand", 1.0), ("stand_wag", 0.2)), L),
+        "idle_sippo": (seq(("stand", 0.15), ("stand_wag", 0.15)), L),
+        "walk": (seq(*((f"walk{i}", 0.12) for i in range(4))), L),
+        "walk_weaker": (seq(*((f"weak{i}", 0.2) for i in range(4))), L),
+        "run": (seq(("run0", 0.1), ("run1", 0.1)), L),
+        "break": (seq(("brake", 0.5), ("stand", 0.3)), O),
+        "sit_idle": (seq(("stand", 0.2), ("sit", 0.8)), O),
+        "sit_sippo": (seq(("sit", 0.2), ("sit_wag", 0.2)), L),
+        "squat": (seq(("squat", 1.2)), O),
+        "up": (seq(("up", 0.2), ("up2", 0.2), ("up", 0.2), ("up2", 0.2), ("stand", 0.2)), O),
+        "huse": (seq(("sit", 0.3), ("huse", 0.5)), O),
+        "huse_idle": (seq(("huse", 1.0)), L),
+        "huse_sippo": (seq(("huse", 0.2), ("huse_wag", 0.2)), L),
+        "huse_under": (seq(("huse", 0.3), ("huse_under", 0.5)), O),
+        "huse_under_idle": (seq(("huse_under", 1.0)), L),
+        "huse_under_sleep": (seq(("huse_sleep", 1.0)), L),
+        "huse_over": (seq(("huse", 0.3), ("over", 0.7)), O),
+        "huse_over_return": (seq(("over", 0.3), ("huse", 0.5)), O),
+        "smell": (seq(("smell0", 0.3), ("smell1", 0.3)), L),
+        "dogfood": (seq(("eat0", 0.25), ("eat1", 0.25)), L),
+        "bed_sleep": (seq(("curl", 1.0)), L),
+        "bed_wake": (seq(("curl", 0.3), ("curl_wake", 0.8)), O),
+    }
+
+
+def controller(states, numbers, prefix, speed=1):
+    out = {}
+    for name, (frames, loop) in states.items():
+        out[name] = {"frames": [[f"{prefix} {numbers[p]}", t] for p, t in frames], "loop": loop}
+    return {"speed": speed, "states": out}
+
+
+def write(path, data):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps(data, indent=1) + "\n")
+
+
+def main():
+    sprites = {}
+    man = man_poses()
+    numbers = {name: i for i, name in enumerate(man)}
+    hands = {}
+    for name, p in man.items():
+        for prefix, style, robot in (("father", MAN, False), ("robot", ROBOT, True)):
+            c, hand = draw_figure(p, style, robot)
+            sprites[f"{prefix} {numbers[name]}"] = c.sprite((CX, 0))
+        hands[numbers[name]] = [hand[0] - CX, hand[1]]
+    dogs = dog_poses()
+    dog_numbers = {name: i for i, name in enumerate(dogs)}
+    for name, p in dogs.items():
+        sprites[f"dog {dog_numbers[name]}"] = draw_dog_sprite(p).sprite((12, 0))
+    write(ROOT / "data/sprites/actors.json", {"sprites": sprites})
+    write(ROOT / "data/sprites/farm.json", {"sprites": {n: f() for n, f in SCENERY.items()}})
+    ms, ds = man_states(), dog_states()
+    write(ROOT / "data/animations/actors.json", {"controllers": {
+        "father": controller(ms, numbers, "father"),
+        "robot": controller(ms, numbers, "robot"),
+        "dog": controller(ds, dog_numbers, "dog"),
+    }})
+    # The man's hand point per sprite number, for the scenes' havePoints.
+    print("father/robot hand points:", json.dumps([hands[i] for i in range(len(hands))]))
+
+
+if __name__ == "__main__":
+    main()
