@@ -5,6 +5,7 @@
 #include "core/color_adjustment.hpp"
 #include "core/main_script.hpp"
 #include "core/se_name_script.hpp"
+#include "core/scene/actors.hpp"
 #include "core/scene/time_zone_script.hpp"
 #include "core/stand_ins.hpp"
 #include "core/start_scene.hpp"
@@ -19,6 +20,7 @@ void registerComponents() {
     registerAnimationToolkit();
     registerSceneryComponents();
     registerSceneBase();
+    registerActors();
     registerBootComponents();
     registerNoticeComponents();
     registerSoundAndScreenComponents();

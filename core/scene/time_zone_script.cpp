@@ -92,7 +92,7 @@ void timeZoneScript::parentStart() {
 void timeZoneScript::parentReset(bool dreamParent) {
     // The night scene resets itself from one of its own routines, which must go on.
     if (!dreamParent) stopAllRoutines();
-    // The man lets go of what he holds: holding comes with his own component; until then he holds nothing.
+    fatherNotHave();  // the man lets go; what the dog holds stays
 
     if (GameObject* home = parent.get()) {
         for (size_t i = 0; i < parentReturnObjects.size(); ++i) {

@@ -169,6 +169,32 @@ private:
     static int drawingOrderOf(const Obj& obj);
     static void setDrawingOrder(const Obj& obj, int order);
     void playIdle(const Ref<engine::SpriteAnimator>& ani);
+
+    // ---- the acting routines behind the operations above
+    RoutineHandle fatherWalkRoutine;  // the walk inside the man's current move
+    RoutineHandle upRoutine;          // the paw sounds of the dog's "up"
+    Routine _walk(Ref<engine::SpriteAnimator> ani, float positionX, int muki, std::string add, bool running);
+    Routine _fatherMove(float positionX, int muki, std::string add);
+    Routine _dogMove(float positionX, int muki, bool isRun, std::string add);
+    Routine _fatherWaitMove(std::string next);
+    Routine _dogWaitMove(std::string next, std::string next2);
+    Routine _fatherMoveDogTogether(float positionX, int muki, std::string add);
+    Routine _dogFollow(float posX, Obj target);
+    Routine _arrivalWatch(RoutineHandle walk);
+    Routine _dogTogether();
+    Routine _dogTargetAttention(Obj target);
+    Routine _crossSet(bool isDog, std::vector<std::string> names);
+    Routine _dogSleep();
+    Routine _dogSleepHuse();
+    Routine _dogStand();
+    Routine _upPaws(double length);
+    Routine _fatherGet(int armCount, Obj obj, float diffX, float diffY);
+    Routine _getMiddle(Obj obj, float diffX, float diffY, int order);
+    Routine _putOneMiddle(Obj obj, float posX, float posY, int order);
+    Routine _getTwoUnder(Obj obj, float diffX, float diffY, int order);
+    Routine _putTwo(Obj putObj, float posX, float posY, int order);
+    Routine _fatherMaskVisible(float posX, float posY, float duration, Obj target);
+    Routine _kaidan();
 };
 
 // Makes "timeZoneScript" known to scene data.
