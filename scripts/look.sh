@@ -7,9 +7,9 @@ scene=${1:-look}
 out=${2:-look.png}
 cmake --build build --target farm >/dev/null
 xvfb-run -a -s "-screen 0 400x600x24" bash -c "
-  build/farm --scene '$scene' --run-for 4 --save-dir \"\$(mktemp -d)\" &
+  build/farm --scene '$scene' --run-for 7 --save-dir \"\$(mktemp -d)\" &
   pid=\$!
-  sleep 2.5
+  sleep 6
   /usr/bin/import -window root '$out'
   wait \$pid
 "
