@@ -569,59 +569,41 @@ Routine timeZoneScript::_fatherGet(int armCount, Obj obj, float diffX, float dif
 }
 
 RoutineHandle timeZoneScript::getMiddle(Obj obj, float diffX, float diffY, int order) {
-    return startRoutine(_getMiddle(obj, diffX, diffY, order), "getMiddle");
-}
-
-Routine timeZoneScript::_getMiddle(Obj obj, float diffX, float diffY, int order) {
-    fatherCross(getOneMiddle);
-    co_await engine::seconds(0.55);
-    fatherHave(obj, diffX, diffY);
-    if (order != 1000) orderChange(obj, order);
-    co_await engine::seconds(0.3);
-}
-
-RoutineHandle timeZoneScript::putOneMiddle(Obj obj, float posX, float posY, int order) {
-    return startRoutine(_putOneMiddle(obj, posX, posY, order), "putOneMiddle");
-}
-
-Routine timeZoneScript::_putOneMiddle(Obj obj, float posX, float posY, int order) {
-    fatherCross(getOneMiddle);
-    co_await engine::seconds(0.55);
-    fatherNotHave();
-    if (GameObject* o = obj.get()) {
-        o->setPosition({posX, posY, 0});
-        o->setLocalScale({1, 1, o->localScale().z});
-    }
-    if (order != 1000) orderChange(obj, order);
-    co_await engine::seconds(0.3);
+    return startRoutine(_takeInHand(getOneMiddle, 0.55, obj, diffX, diffY, order, 0.3), "getMiddle");
 }
 
 RoutineHandle timeZoneScript::getTwoUnder(Obj obj, float diffX, float diffY, int order) {
-    return startRoutine(_getTwoUnder(obj, diffX, diffY, order), "getTwoUnder");
+    return startRoutine(_takeInHand(getTwo, 0.5, obj, diffX, diffY, order, 1), "getTwoUnder");
 }
 
-Routine timeZoneScript::_getTwoUnder(Obj obj, float diffX, float diffY, int order) {
-    fatherCross(getTwo);
-    co_await engine::seconds(0.5);
-    fatherHave(obj, diffX, diffY);
-    if (order != 1000) orderChange(obj, order);
-    co_await engine::seconds(1);
+RoutineHandle timeZoneScript::putOneMiddle(Obj obj, float posX, float posY, int order) {
+    return startRoutine(_putDown(getOneMiddle, 0.55, obj, posX, posY, order, 0.3, false), "putOneMiddle");
 }
 
 RoutineHandle timeZoneScript::putTwo(Obj putObj, float posX, float posY, int order) {
-    return startRoutine(_putTwo(putObj, posX, posY, order), "putTwo");
+    return startRoutine(_putDown(getTwo, 0.5, putObj, posX, posY, order, 1, true), "putTwo");
 }
 
-Routine timeZoneScript::_putTwo(Obj putObj, float posX, float posY, int order) {
-    fatherCross(getTwo);
-    co_await engine::seconds(0.5);
+Routine timeZoneScript::_takeInHand(std::string state, double reach, Obj obj, float diffX, float diffY, int order,
+                                    double rest) {
+    fatherCross(state);
+    co_await engine::seconds(reach);
+    fatherHave(obj, diffX, diffY);
+    if (order != 1000) orderChange(obj, order);  // 1000 leaves the order
+    co_await engine::seconds(rest);
+}
+
+Routine timeZoneScript::_putDown(std::string state, double reach, Obj obj, float posX, float posY, int order,
+                                 double rest, bool stayAt1000) {
+    fatherCross(state);
+    co_await engine::seconds(reach);
     fatherNotHave();
-    if (GameObject* o = putObj.get(); o && posX != 1000) {  // 1000: it stays where he let go
-        o->setLocalScale({1, 1, o->localScale().z});
+    if (GameObject* o = obj.get(); o && !(stayAt1000 && posX == 1000)) {  // 1000: it stays where he let go
         o->setPosition({posX, posY, 0});
+        o->setLocalScale({1, 1, o->localScale().z});
     }
-    if (order != 1000) orderChange(putObj, order);
-    co_await engine::seconds(1);
+    if (order != 1000) orderChange(obj, order);
+    co_await engine::seconds(rest);
 }
 
 void timeZoneScript::orderChange(Obj obj, int orderNumber) {

@@ -189,10 +189,10 @@ private:
     Routine _dogStand();
     Routine _upPaws(double length);
     Routine _fatherGet(int armCount, Obj obj, float diffX, float diffY);
-    Routine _getMiddle(Obj obj, float diffX, float diffY, int order);
-    Routine _putOneMiddle(Obj obj, float posX, float posY, int order);
-    Routine _getTwoUnder(Obj obj, float diffX, float diffY, int order);
-    Routine _putTwo(Obj putObj, float posX, float posY, int order);
+    // The man plays state, after reach seconds takes (or puts down) obj, then waits rest seconds.
+    Routine _takeInHand(std::string state, double reach, Obj obj, float diffX, float diffY, int order, double rest);
+    Routine _putDown(std::string state, double reach, Obj obj, float posX, float posY, int order, double rest,
+                     bool stayAt1000);
     Routine _fatherMaskVisible(float posX, float posY, float duration, Obj target);
     Routine _kaidan();
 };
