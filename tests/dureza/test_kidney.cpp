@@ -1,0 +1,258 @@
+// The kidney controller on a small world: taps through the blocks, the toxin each
+// explosion cleans (never under the floor), the EXP save and who may block the taps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "core/main_script.hpp"
+#include "core/register.hpp"
+#include "core/remote_config.hpp"
+#include "core/vibration.hpp"
+#include "dureza/blood_block.hpp"
+#include "dureza/mavik_script.hpp"
+#include "engine/log.hpp"
+#include "engine/physics/colliders.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/random.hpp"
+#include "engine/render/components.hpp"
+#include "engine/save_store.hpp"
+#include "engine/world.hpp"
+
+namespace fs = std::filesystem;
+using engine::DateTime;
+
+namespace dureza {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr float kBlockPower = 10;
+const DateTime kStart = DateTime::make(2021, 3, 10, 9, 0, 0);
+
+// Every level has life 100, so a power of 35 needs three taps.
+void writeLevels(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file);
+    out << R"({"block_status": {"sheets": [{"name": "block", "list": [)";
+    for (int level = 0; level <= maxBlockLevel; ++level)
+        out << (level ? "," : "") << R"({"level": )" << level << R"(, "life": 100, "money": 10})";
+    out << R"(]}]}, "pressure_status": {"sheets": [{"name": "pressure", "list": [)";
+    for (int level = 0; level <= maxParameterLevel; ++level)
+        out << (level ? "," : "") << R"({"level": )" << level << R"(, "place": 10, "pressure_power": 1.0})";
+    out << "]}]}}";
+}
+
+class KidneyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& ch : name)
+            if (ch == '/') ch = '_';
+        dir = fs::temp_directory_path() / ("farm-kidney-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        writeLevels(dir / "kidney" / "levels.json");
+        core::registerComponents();
+        store = engine::SaveStore::open(dir);
+        world.services().saveStore = store.get();
+        world.setDataDirectory(dir);
+        engine::PlatformOptions options;
+        options.dataDir = dir;
+        platform = std::make_unique<engine::Platform>(world, options);
+
+        engine::GameObject* mainObject = world.createObject("main");
+        mainObject->tag = "Main";
+        rc = mainObject->addComponent<core::remoteConfigScript>();
+        rc->maxDeadTime = 72;
+        rc->minDeadTime = 24;
+        m = mainObject->addComponent<core::mainScript>();
+        m->setEnabled(false);  // only the toxin fields are under test
+        vib = mainObject->addComponent<core::vibrationScript>();
+        m->remoteConfig = rc;
+        m->maxLife = 100;
+        m->blockPower = kBlockPower;
+        m->startDate = kStart;
+        m->now = kStart;
+        m->toxinValue = 50;
+
+        engine::GameObject* kidney = world.createObject("kidney");
+        kidney->tag = "Mavik";
+        mavik = kidney->addComponent<mavikScript>();
+        for (int i = 0; i < gridCells; ++i) {
+            engine::GameObject* o = world.createObject("block" + std::to_string(i), kidney);
+            o->addComponent<engine::SpriteRenderer>();
+            o->addComponent<engine::BoxCollider2D>();
+            o->addComponent<bloodBlockScript>();
+        }
+        world.frame(kFrame);  // set-up
+        // Colours 2 and 3 alternate, so only what a test paints 0 or 1 stands alone.
+        for (int r = 0; r < gridRows; ++r)
+            for (int c = 0; c < gridColumns; ++c) mavik->grid().setBlock({r, c}, 2 + (r + c) % 2, 0);
+        mavik->grid().power = 35;
+    }
+    void TearDown() override {
+        world.destroyAll();
+        platform.reset();
+        store.reset();
+        fs::remove_all(dir);
+    }
+    void press(int id) { mavik->blocks().at(static_cast<size_t>(id))->onPointerDown({}, 0); }
+    const GridBlock& block(int id) { return mavik->grid().block(id); }
+
+    engine::ScopedRandom random{std::make_unique<engine::LowestRandom>()};
+    engine::LogCapture log;
+    fs::path dir;
+    engine::World world;
+    std::unique_ptr<engine::SaveStore> store;
+    std::unique_ptr<engine::Platform> platform;
+    core::remoteConfigScript* rc = nullptr;
+    core::mainScript* m = nullptr;
+    core::vibrationScript* vib = nullptr;
+    mavikScript* mavik = nullptr;
+};
+
+TEST_F(KidneyTest, SetUpNumbersAndPlacesTheBlocks) {
+    ASSERT_EQ(mavik->blocks().size(), static_cast<size_t>(gridCells));
+    world.frame(kFrame);
+    for (int id = 0; id < gridCells; ++id) {
+        EXPECT_EQ(mavik->blocks()[static_cast<size_t>(id)]->id, id);
+        const engine::Vec3 p = mavik->blocks()[static_cast<size_t>(id)]->gameObject().localPosition();
+        EXPECT_FLOAT_EQ(p.x, cellX(id % gridColumns));
+        EXPECT_FLOAT_EQ(p.y, cellY(id / gridColumns));
+    }
+    auto* spr = mavik->blocks()[0]->gameObject().getComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(spr->spriteName, "blood_2_0");
+}
+
+struct CleanCase {
+    const char* name;
+    int groupSize;      // same-coloured blocks from the bottom-right corner leftwards
+    float toxin;
+    int daysSinceStart;
+    bool over2030;
+    float expected;
+};
+
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
+
+class KidneyClean : public KidneyTest, public ::testing::WithParamInterface<CleanCase> {};
+
+TEST_P(KidneyClean, ThreeTapsKillTheGroupAndItsExplosionCleansDownToTheFloor) {
+    const CleanCase& c = GetParam();
+    m->now = kStart + engine::TimeSpan::fromDays(c.daysSinceStart);
+    m->over2030 = c.over2030;
+    m->toxinValue = c.toxin;
+    for (int i = 0; i < c.groupSize; ++i) mavik->grid().setBlock({3, gridColumns - 1 - i}, 0, 0);
+    const int tapped = gridCells - 1;
+
+    press(tapped);
+    EXPECT_FLOAT_EQ(block(tapped).life, 65);
+    EXPECT_EQ(vib->vibCheck, 0);  // a light touch
+    press(tapped);
+    EXPECT_FLOAT_EQ(block(tapped).life, 30);
+    press(tapped);
+    for (int i = 0; i < c.groupSize; ++i) {
+        EXPECT_TRUE(block(tapped - i).isDead);
+        EXPECT_FALSE(block(tapped - i).isExplotion);
+    }
+    EXPECT_FLOAT_EQ(m->toxinValue, c.toxin);  // nothing explodes before the next frame
+
+    world.frame(kFrame);
+    for (int i = 0; i < c.groupSize; ++i) EXPECT_TRUE(block(tapped - i).isExplotion);
+    EXPECT_NEAR(m->toxinValue, c.expected, 1e-3);
+    EXPECT_NEAR(mavik->lifeBarGray, c.expected / 100, 1e-5);
+    EXPECT_GT(mavik->exp, 0);
+}
+
+// The floor after the seventh day: 100 / 72 x (72 - 24).
+constexpr float kTopFloor = 100.0f / 72 * 48;
+
+INSTANTIATE_TEST_SUITE_P(Cases, KidneyClean,
+                         ::testing::Values(CleanCase{"OneBlockFreeFall", 1, 50, 0, false, 40},
+                                           CleanCase{"TwoBlocksTwice", 2, 50, 0, false, 30},
+                                           CleanCase{"StopsAtTheFloor", 2, kTopFloor + 5, 8, false, kTopFloor},
+                                           CleanCase{"NoFloorAfter2030", 2, 15, 8, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KidneyTest, ExpIsLoadedAtSetUpAndSavedOnceASecond) {
+    store->setLong("EXP", 500);
+    engine::World second;  // a fresh controller reads the saved value at set-up
+    second.services().saveStore = store.get();
+    second.setDataDirectory(dir);
+    mavikScript* fresh = second.createObject("kidney")->addComponent<mavikScript>();
+    second.frame(kFrame);
+    EXPECT_EQ(fresh->exp, 500);
+    second.destroyAll();
+    store->deleteKey("EXP");
+
+    mavik->grid().power = 100;
+    mavik->grid().setBlock({3, 5}, 0, 0);
+    press(gridCells - 1);
+    world.frame(kFrame);
+    const int64_t earned = mavik->exp;
+    ASSERT_GT(earned, 0);
+    world.runFor(0.5, kFrame);
+    EXPECT_EQ(store->getLong("EXP", -1), -1);
+    world.runFor(0.55, kFrame);
+    EXPECT_EQ(store->getLong("EXP", -1), earned);
+}
+
+TEST_F(KidneyTest, EachOwnerLiftsOnlyItsOwnBlock) {
+    mavik->grid().power = 1;
+    const int id = gridCells - 1;
+    float life = 100;
+    auto tapCounts = [&] {
+        press(id);
+        const bool counted = block(id).life < life;
+        life = block(id).life;
+        return counted;
+    };
+
+    m->mavik = mavik;
+    mavik->isBlock = true;  // the core's death writes the plain flag
+    EXPECT_FALSE(tapCounts());
+    mavik->setBlock(mavikScript::Reason::Newspaper, true);
+    mavik->setBlock(mavikScript::Reason::Newspaper, false);  // the newspaper closes during the death
+    EXPECT_TRUE(mavik->isBlock);
+    EXPECT_FALSE(tapCounts());
+
+    mavik->isBlock = false;  // the death's own release
+    EXPECT_TRUE(tapCounts());
+
+    mavik->setBlock(mavikScript::Reason::Farewell, true);
+    mavik->setBlock(mavikScript::Reason::Newspaper, true);
+    mavik->setBlock(mavikScript::Reason::Newspaper, false);
+    EXPECT_TRUE(mavik->isBlocked());
+    EXPECT_FALSE(tapCounts());
+    mavik->setBlock(mavikScript::Reason::Farewell, false);
+    EXPECT_FALSE(mavik->isBlock);
+    EXPECT_TRUE(tapCounts());
+
+    mavik->isAlert = true;
+    EXPECT_FALSE(tapCounts());
+}
+
+TEST_F(KidneyTest, TwoTouchesInOneFrameExplodeInConsecutiveFrames) {
+    mavik->grid().power = 100;
+    mavik->grid().setBlock({3, 5}, 0, 0);  // id 23, first in the search order
+    mavik->grid().setBlock({0, 0}, 1, 0);  // id 0
+    press(0);
+    press(gridCells - 1);
+
+    world.frame(kFrame);
+    EXPECT_TRUE(block(gridCells - 1).isExplotion);
+    EXPECT_TRUE(block(0).isDead);
+    EXPECT_FALSE(block(0).isExplotion);
+    EXPECT_FLOAT_EQ(m->toxinValue, 50 - kBlockPower);
+
+    world.frame(kFrame);
+    EXPECT_TRUE(block(0).isExplotion);
+    EXPECT_FLOAT_EQ(m->toxinValue, 50 - 2 * kBlockPower);
+}
+
+}  // namespace
+}  // namespace dureza
