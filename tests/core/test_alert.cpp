@@ -1,6 +1,7 @@
 // The notice panel, the language choice, the text tables and the merged
 // vibration, driven frame by frame on a headless platform.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -334,7 +335,7 @@ TEST_F(Notice, KoreanSwapsInItsOwnTextObjects) {
 
 struct Texts : ::testing::Test {
     World w;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "farm_test_texts";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("farm_test_texts-" + std::to_string(::getpid()));
     void SetUp() override {
         std::filesystem::create_directories(dir);
         w.setDataDirectory(dir);

@@ -2,6 +2,7 @@
 // the landscape button, the developer keys and screenshots, on a headless
 // platform with a screen of the size under test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -227,7 +228,7 @@ TEST(SoundNames, AMissingClipIsLoggedByItsField) {
 }
 
 TEST(SoundNames, AManifestLackingClipsStopsTheGameAtSetUp) {
-    const auto dir = std::filesystem::temp_directory_path() / "farm_se_names";
+    const auto dir = std::filesystem::temp_directory_path() / ("farm_se_names-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "audio");
     std::ofstream(dir / "audio" / "manifest.json") << R"({"clips": {"se/door_open": 0.8}})";
     World w;
@@ -466,7 +467,7 @@ TEST(DeveloperKeys, F5AndEscapeToggleThePanel) {
 }
 
 TEST(DeveloperKeys, F12TakesAScreenshotAtWholeUnitsAndPutsEverythingBack) {
-    const auto dir = std::filesystem::temp_directory_path() / "farm_screenshot";
+    const auto dir = std::filesystem::temp_directory_path() / ("farm_screenshot-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto home = std::filesystem::current_path();
     std::filesystem::current_path(dir);

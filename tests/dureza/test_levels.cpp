@@ -1,6 +1,7 @@
 #include "dureza/levels.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -254,7 +255,7 @@ TEST(DurezaLevelTables, BadFilesAreLoggedAndChangeNothing) {
         {"{" + blocks8 + R"(, "pressure_status": {"sheets": [{"list": [{"level": 0, "place": 0, "pressure_power": 1}]}]}})",
          "pressure_status has 1 rows"},
     };
-    const auto file = std::filesystem::temp_directory_path() / "dureza_levels_test.json";
+    const auto file = std::filesystem::temp_directory_path() / ("dureza_levels_test-" + std::to_string(::getpid()) + ".json");
     for (const Case& c : cases) {
         std::ofstream(file) << c.text;
         LevelTables tables = defaultLevelTables();
