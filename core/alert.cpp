@@ -24,19 +24,10 @@ const engine::MessageTable* alertScript::messages() const {
     return &table;
 }
 
-float alertScript::localY(const engine::GameObject& o) {
-    if (const auto* r = o.getComponent<engine::UiRect>()) return r->position.y;
-    return o.localPosition().y;
-}
+float alertScript::localY(const engine::GameObject& o) { return engine::uiLocalPosition(o).y; }
 
 void alertScript::setLocalY(engine::GameObject& o, float y) {
-    if (auto* r = o.getComponent<engine::UiRect>()) {
-        r->position.y = y;
-        return;
-    }
-    engine::Vec3 p = o.localPosition();
-    p.y = y;
-    o.setLocalPosition(p);
+    engine::setUiLocalPosition(o, {engine::uiLocalPosition(o).x, y});
 }
 
 std::vector<std::string> alertScript::splitPages(std::string text) {

@@ -100,8 +100,7 @@ Routine mainScript::portraitChange(bool first) {
             h->setLocalPosition({0, y, h->localPosition().z});
     };
     auto placeNewspaper = [&](float y) {
-        if (engine::GameObject* n = hud(newspaperView, "newspaperView"))
-            n->setLocalPosition({0, y, n->localPosition().z});
+        if (engine::GameObject* n = hud(newspaperView, "newspaperView")) engine::setUiLocalPosition(*n, {0, y});
     };
 
     if (e > 1.7) {
@@ -126,10 +125,8 @@ Routine mainScript::portraitChange(bool first) {
         if (camera) camera->offsetY = 10;
         const float v = screen ? roundWhole(static_cast<double>(screen->width()) / screen->height() * 128 * 0.5) : 36;
         menuPosition = -310 - 10 * v;
-        if (engine::GameObject* m = hud(menuGroup, "menuGroup")) {
-            engine::Vec3 p = m->localPosition();
-            m->setLocalPosition({menuPosition, p.y, p.z});
-        }
+        if (engine::GameObject* m = hud(menuGroup, "menuGroup"))
+            engine::setUiLocalPosition(*m, {menuPosition, engine::uiLocalPosition(*m).y});
         if (engine::GameObject* l = hud(lifeBar, "lifeBar")) l->setLocalPosition({-v, l->localPosition().y, 10});
     }
 

@@ -7,17 +7,44 @@
 
 namespace dureza {
 
-void bloodBlockScript::fields(engine::Fields& f) { f.add("id", &bloodBlockScript::id); }
+namespace {
+const GridBlock detached{};
+}  // namespace
 
-void bloodBlockScript::onPointerDown(engine::Vec2, int) {
+void bloodBlockScript::awake() {}
+
+mavikScript* bloodBlockScript::controller() {
     if (!mavik)
         if (engine::GameObject* o = world().findWithTag("Mavik")) mavik = o->getComponent<mavikScript>();
-    if (!mavik) {
-        engine::logError("bloodBlockScript: no mavikScript on an object tagged \"Mavik\"; the press on block ", id,
-                         " is lost");
-        return;
-    }
-    mavik->tap(id);
+    if (!mavik) engine::logError("bloodBlockScript: no mavikScript on an object tagged \"Mavik\"; block ", id, " is idle");
+    return mavik.get();
+}
+
+const GridBlock& bloodBlockScript::model() const {
+    if (mavikScript* m = mavik.get()) return m->grid().block(id);
+    return detached;
+}
+
+void bloodBlockScript::colorChange(int number, int lvl) {
+    if (mavikScript* m = controller()) m->grid().setNumber(id, number, lvl);
+    showLook();
+}
+void bloodBlockScript::showLook() {}
+void bloodBlockScript::surfaceRiset() {}
+void bloodBlockScript::surfaceUpdate() {}
+void bloodBlockScript::jointsUpdate() {}
+void bloodBlockScript::frame() {}
+void bloodBlockScript::damageEffect() {}
+Routine bloodBlockScript::_damageEffect() { co_return; }
+void bloodBlockScript::onExploded(const BlockExplodedEvent&) {}
+void bloodBlockScript::onRecreated() {}
+
+void bloodBlockScript::onPointerDown(engine::Vec2, int) {
+    if (mavikScript* m = controller()) m->tap(id);
+}
+
+void bloodBlockScript::onPointerEnter(engine::Vec2, int) {
+    if (mavikScript* m = controller()) m->slide(id);
 }
 
 }  // namespace dureza

@@ -278,7 +278,10 @@ void GridModel::explosion(Cell pos) {
         BlockExplodedEvent e;
         e.id = id;
         e.cell = {b.row, b.column};
+        e.oldNum = b.num;
         e.oldLevel = b.level;
+        e.life = b.life;
+        e.maxLife = b.maxLife;
         e.money = row(b.level).money;
         e.toxinParticles = isBoost ? b.level + 1 : 2 * b.level + 3;
         QueueEntry next{};
@@ -403,5 +406,14 @@ void GridModel::groupCheck(GridBlock& b) {
         b.jointStatuses[static_cast<size_t>(d)] = show ? b.num : -1;
     }
 }
+
+}  // namespace dureza
+
+namespace dureza {
+
+void GridModel::setNumber(int, int, int) {}
+void GridModel::recordCell(int) {}
+void GridModel::recordDrawing(int) {}
+void GridModel::burst(int, bool) {}
 
 }  // namespace dureza

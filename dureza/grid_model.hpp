@@ -75,7 +75,9 @@ struct GrayToxinEvent {
 struct BlockExplodedEvent {
     int id = 0;
     Cell cell;              // where it exploded
+    int oldNum = 0;         // the colour it exploded with
     int oldLevel = 0;       // the level it exploded at
+    float life = 0, maxLife = 1;  // its life then
     int money = 0;          // EXP base of that level
     int toxinParticles = 0; // coloured particles to throw
     int animation = 0;      // explosion state digit 0..2
@@ -84,11 +86,19 @@ struct GroupExplodedEvent {
     std::vector<int> ids;  // search order
     std::vector<Cell> cells;
 };
+struct RecreatedEvent {
+    int id = 0;  // its explosion ended: it waits above its new cell, about to fall
+};
+struct LandedEvent {
+    int id = 0;  // it came to rest in its cell
+};
 struct GridEvents {
     std::vector<HurtEvent> hurt;
     std::vector<GrayToxinEvent> grayToxin;
     std::vector<BlockExplodedEvent> blocks;
     std::vector<GroupExplodedEvent> groups;
+    std::vector<RecreatedEvent> recreated;
+    std::vector<LandedEvent> landed;
 };
 
 // Where exploded blocks get their next colour and level, and what a level is worth.
@@ -120,6 +130,17 @@ public:
 
     // One frame: explosions and falls advance, then at most one dead group explodes, then joints.
     void step(float dt);
+
+    // A block's colour number and level (level 0 after the wake-up); cell records untouched.
+    void setNumber(int id, int num, int level);
+    // The block's cell records its current number: statuses (0, num, id) and drawings num.
+    void recordCell(int id);
+    // Only the drawn number of the block's cell (a sleep block's set-up).
+    void recordDrawing(int id);
+    // An explosion of one block where it stands, without a refill: 0.3 s, then it re-enters
+    // its own cell from above. takeNext: like an exploding group's member, it takes the
+    // queue's front entry and reports a BlockExplodedEvent; else it keeps its number.
+    void burst(int id, bool takeNext);
 
     const CellStatus& status(Cell cell) const;
     int drawing(Cell cell) const;

@@ -8,7 +8,7 @@
 #include "dureza/blood_block.hpp"
 #include "engine/game_object.hpp"
 #include "engine/log.hpp"
-#include "engine/render/components.hpp"
+#include "engine/random.hpp"
 #include "engine/save_store.hpp"
 #include "engine/world.hpp"
 
@@ -16,24 +16,17 @@ namespace dureza {
 
 namespace {
 
-void collectBlocks(engine::GameObject& object, std::vector<engine::Ref<bloodBlockScript>>& out) {
+void collectDescendants(engine::GameObject& object, std::vector<Ref<bloodBlockScript>>& out) {
     for (engine::GameObject* child : object.children()) {
         if (auto* b = child->getComponent<bloodBlockScript>()) out.emplace_back(b);
-        collectBlocks(*child, out);
+        collectDescendants(*child, out);
     }
 }
 
 }  // namespace
 
 mavikScript::mavikScript()
-    : grid_(BlockSource{[this] { return queue_.take([this] { return levelGet(); }); },
-                        [this](int level) { return tables_.block(level); }}) {}
-
-void mavikScript::fields(engine::Fields& f) {
-    core::publicAction::fields(f);
-    f.add("isBlock", &mavikScript::isBlock);
-    f.add("isBoost", &mavikScript::isBoost);
-}
+    : grid_(BlockSource{[this] { return blockGet(); }, [this](int level) { return tables_.block(level); }}) {}
 
 // A write to isBlock from outside (the core's death) shows up as a change since
 // our last write: it takes or drops the death's reason. isBlock is then the union.
@@ -55,54 +48,119 @@ bool mavikScript::isBlocked() {
 }
 
 core::mainScript* mavikScript::core() {
-    if (!main_)
-        if (engine::GameObject* o = world().findWithTag("Main")) main_ = o->getComponent<core::mainScript>();
-    return main_.get();
+    if (!main)
+        if (engine::GameObject* o = world().findWithTag("Main")) main = o->getComponent<core::mainScript>();
+    return main.get();
 }
 
 core::vibrationScript* mavikScript::vibration() {
-    core::mainScript* m = core();
-    return m ? m->gameObject().getComponent<core::vibrationScript>() : nullptr;
+    if (!vib)
+        if (core::mainScript* m = core()) vib = m->gameObject().getComponent<core::vibrationScript>();
+    return vib.get();
 }
 
-int mavikScript::levelGet() const {
-    LevelContext context;
-    if (core::mainScript* m = main_.get()) {
-        context.sinceTheDayFloat = m->sinceTheDayFloat();
-        context.exhibitionBuild = m->exhibitionBuild;
-        context.over2030 = m->over2030;
-        context.isSleep = m->isSleep;
+void mavikScript::vibrationTouch() {
+    if (core::vibrationScript* v = vibration()) v->vibration_touch();
+}
+
+void mavikScript::vibrationBreak() {
+    if (core::vibrationScript* v = vibration()) v->vibration_break();
+}
+
+bloodBlockScript* mavikScript::block(int id) const {
+    if (id >= 0 && static_cast<size_t>(id) < blocks.size())
+        if (bloodBlockScript* b = blocks[static_cast<size_t>(id)].get()) return b;
+    engine::logWarning("mavikScript: no blood block ", id);
+    return nullptr;
+}
+
+void mavikScript::collectBlocks() {
+    if (blocks.empty()) collectDescendants(gameObject(), blocks);
+    if (blocks.size() != static_cast<size_t>(gridCells))
+        engine::logWarning("mavikScript: ", blocks.size(), " blood blocks under the kidney, ", gridCells, " expected");
+    if (blocks.size() > static_cast<size_t>(gridCells)) blocks.resize(static_cast<size_t>(gridCells));
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (bloodBlockScript* b = blocks[i].get()) {
+            b->id = static_cast<int>(i);
+            b->mavik = this;
+        }
+}
+
+// Set-up: the particle pool first, then block ids, the EXP counter and the tube's places.
+void mavikScript::awake() {
+    toxinStart();
+    core();
+    collectBlocks();
+    if (engine::SaveStore* store = world().services().saveStore) exp = store->getLong("EXP", 0);
+    setExp();
+    incodePositions.clear();
+    for (const auto& ball : incodeBalls) {
+        const engine::Vec3 p = ball ? ball->gameObject().localPosition() : engine::Vec3{};
+        incodePositions.push_back({p.x, p.y});
     }
-    return blockLevelGet(context);
 }
 
 void mavikScript::start() {
     if (!core()) engine::logError("mavikScript: no mainScript on an object tagged \"Main\"; explosions clean no toxin");
     loadLevelTables(world().dataDirectory() / "kidney" / "levels.json", tables_);
-    if (engine::SaveStore* store = world().services().saveStore) exp = savedExp_ = store->getLong("EXP", 0);
     grid_.isBoost = isBoost;
-    grid_.over2030 = main_ && main_->over2030;
-    queue_.refill([this] { return levelGet(); });
-    grid_.start([this] { return levelGet(); });
+    grid_.over2030 = main && main->over2030;
+    cashPositions.assign(pixelObjects.size(), {});
+    incodeColorStart();
 
-    blocks_.clear();
-    collectBlocks(gameObject(), blocks_);
-    if (blocks_.size() != static_cast<size_t>(gridCells))
-        engine::logWarning("mavikScript: ", blocks_.size(), " blood blocks under the kidney, ", gridCells, " expected");
-    if (blocks_.size() > static_cast<size_t>(gridCells)) blocks_.resize(static_cast<size_t>(gridCells));
-    for (size_t i = 0; i < blocks_.size(); ++i) {
-        blocks_[i]->id = static_cast<int>(i);
-        blocks_[i]->mavik = this;
+    // Every block starts in its cell: block i at row i / 6, column i % 6.
+    const bool asleep = main && main->isSleep;
+    for (int i = 0; i < gridCells; ++i) {
+        const Cell cell{i / gridColumns, i % gridColumns};
+        const int color = engine::random().rangeInt(0, 4);
+        grid_.setBlock(cell, asleep ? 5 + i : color, blockLevelGet());
+        bloodBlockScript* b = static_cast<size_t>(i) < blocks.size() ? blocks[static_cast<size_t>(i)].get() : nullptr;
+        if (!b) continue;
+        if (asleep) {
+            b->adSetup();
+        } else {
+            b->showLook();
+            b->surfaceRiset();
+            b->surfaceUpdate();
+        }
+        b->frame();
     }
-    placeBlocks();
+
+    startRoutine(expSaving(), "expSaving");
+    menuStart();
+    startRoutine(adChecker(), "adChecker");
+    startRoutine(expBuyEnableEffectChecker(), "expBuyEnableEffectChecker");
 }
 
 TapKind mavikScript::tap(int id) {
-    if (isBlocked() || isAlert) return TapKind::Ignored;
+    if (isAlert || isBlocked() || callMenuSwitch) return TapKind::Ignored;
+    bloodBlockScript* b = block(id);
+    if (!b) return TapKind::Ignored;
     grid_.isBoost = isBoost;
     const TapKind kind = grid_.tapBlock(id);
-    if (kind == TapKind::Damaged)
-        if (core::vibrationScript* v = vibration()) v->vibration_touch();
+    switch (kind) {
+        case TapKind::Damaged:
+            applyEvents();
+            vibrationTouch();
+            if (core::mainScript* m = core()) m->blockTouchSe(false);
+            break;
+        case TapKind::AdPress: b->adExplosion(); break;
+        case TapKind::SleepPress: b->sleepBlockExplosion(); break;
+        case TapKind::Ignored: break;
+    }
+    return kind;
+}
+
+TapKind mavikScript::slide(int id) {
+    if (!isBoost || isAlert || isBlocked() || callMenuSwitch) return TapKind::Ignored;
+    if (!block(id)) return TapKind::Ignored;
+    grid_.isBoost = isBoost;
+    const TapKind kind = grid_.slide({grid_.block(id).row, grid_.block(id).column});
+    if (kind == TapKind::Damaged) {
+        applyEvents();
+        vibrationTouch();
+        if (core::mainScript* m = core()) m->blockTouchSe(false);
+    }
     return kind;
 }
 
@@ -114,55 +172,41 @@ void mavikScript::cleanToxin() {
     m->toxinValue = std::max(m->toxinValue - m->blockPower, m->toxinLifeLimitLine(m->now));
 }
 
+Routine mavikScript::explosionSe() {
+    co_await engine::seconds(0.03);
+    if (core::mainScript* m = core()) m->blockTouchSe(true);
+}
+
 void mavikScript::update() {
     const float dt = static_cast<float>(world().time().deltaTime);
     grid_.isBoost = isBoost;
+    grid_.over2030 = main && main->over2030;
     grid_.step(dt);
     applyEvents();
-    placeBlocks();
-
-    saveClock_ += dt;
-    if (saveClock_ >= 1) {
-        saveClock_ = 0;
-        engine::SaveStore* store = world().services().saveStore;
-        if (store && exp != savedExp_) {
-            store->setLong("EXP", exp);
-            savedExp_ = exp;
+    incodeColorUpdate();
+    for (const auto& ref : blocks)
+        if (bloodBlockScript* b = ref.get()) {
+            if (b->num() == IncomingQueue::adColor) b->adUpdate();
+            b->frame();
         }
-    }
 }
 
 void mavikScript::applyEvents() {
     GridEvents events = grid_.takeEvents();
-    for (const BlockExplodedEvent& e : events.blocks) {
-        cleanToxin();
-        exp += expPayout(e.money).total;
-    }
+    for (const HurtEvent& e : events.hurt)
+        if (bloodBlockScript* b = block(e.id)) b->damageEffect();
+    for (const GrayToxinEvent& e : events.grayToxin)
+        if (bloodBlockScript* b = block(e.id)) b->toxinCreate(std::min(3, e.count), false);
+    for (const BlockExplodedEvent& e : events.blocks)
+        if (bloodBlockScript* b = block(e.id)) b->onExploded(e);
     for (size_t i = 0; i < events.groups.size(); ++i) {
         if (core::mainScript* m = core(); m && m->maxLife > 0) lifeBarGraySet(m->toxinValue / m->maxLife);
-        if (core::vibrationScript* v = vibration()) v->vibration_break();
+        lifeBarGrayEffect();
+        vibrationBreak();
+        startRoutine(explosionSe(), "explosionSe");
     }
-}
-
-void mavikScript::placeBlocks() {
-    for (const auto& ref : blocks_) {
-        bloodBlockScript* b = ref.get();
-        if (!b) continue;
-        const GridBlock& g = grid_.block(b->id);
-        engine::GameObject& o = b->gameObject();
-        const engine::Vec3 p = o.localPosition();
-        o.setLocalPosition({cellX(g.column), g.y, p.z});
-        const std::string name = "blood_" + std::to_string(g.num) + "_" + std::to_string(g.level);
-        if (name == b->shownSprite) continue;
-        b->shownSprite = name;
-        if (auto* spr = o.getComponent<engine::SpriteRenderer>()) spr->setSprite(name);
-    }
-}
-
-void registerComponents() {
-    auto& r = engine::ComponentRegistry::instance();
-    r.add<mavikScript>("mavikScript");
-    r.add<bloodBlockScript>("bloodBlockScript");
+    for (const RecreatedEvent& e : events.recreated)
+        if (bloodBlockScript* b = block(e.id)) b->onRecreated();
 }
 
 }  // namespace dureza

@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/render/components.hpp"
 #include "engine/trace.hpp"
+#include "engine/ui/ui.hpp"
 #include "engine/world.hpp"
 
 namespace engine {
@@ -186,13 +187,14 @@ bool SpriteAnimator::ready() const {
     const AnimationLibrary* library = world().services().animations;
     data_ = library ? library->find(controller) : nullptr;
     renderer_ = gameObject().getComponent<SpriteRenderer>();
+    if (!renderer_) image_ = gameObject().getComponent<UiImage>();
     if (!library)
         logError("spriteAnimator on '", gameObject().path(), "': the world has no animation library");
     else if (!data_)
         logError("spriteAnimator on '", gameObject().path(), "': no animation controller '", controller, "'");
-    else if (!renderer_)
-        logError("spriteAnimator on '", gameObject().path(), "': no SpriteRenderer on the object");
-    failed_ = !library || !data_ || !renderer_;
+    else if (!renderer_ && !image_)
+        logError("spriteAnimator on '", gameObject().path(), "': no SpriteRenderer or UiImage on the object");
+    failed_ = !library || !data_ || (!renderer_ && !image_);
     bound_ = !failed_;
     return bound_;
 }
@@ -261,14 +263,21 @@ void SpriteAnimator::enter(const AnimationState& state) {
     state_ = &state;
     time_ = 0;
     frame_ = 0;
-    if (SpriteRenderer* r = renderer_.get()) r->setSprite(state.frames.front().sprite);
+    showSprite(state.frames.front().sprite);
     if (trace().enabled()) trace().event("animation", gameObject().path(), {{"state", state.name}});
+}
+
+void SpriteAnimator::showSprite(const std::string& sprite) {
+    if (SpriteRenderer* r = renderer_.get())
+        r->setSprite(sprite);
+    else if (UiImage* i = image_.get())
+        i->spriteName = sprite;
 }
 
 void SpriteAnimator::show(size_t frame) {
     if (frame == frame_) return;  // untouched otherwise, so a script's own sprite stays
     frame_ = frame;
-    if (SpriteRenderer* r = renderer_.get()) r->setSprite(state_->frames[frame].sprite);
+    showSprite(state_->frames[frame].sprite);
 }
 
 void SpriteAnimator::step(double dt) {

@@ -1,7 +1,8 @@
 #pragma once
 // Frame-by-frame sprite animation. Controllers come from data/animations/*.json
 // (format in data/animations/README.md); a SpriteAnimator plays one of them by
-// swapping the sprite of the SpriteRenderer on its object. Pixel art has no
+// swapping the sprite of the SpriteRenderer on its object (or of its UiImage,
+// for animated interface pictures). Pixel art has no
 // blending: a state change is always a hard switch.
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@ namespace engine {
 
 class World;
 class SpriteRenderer;
+class UiImage;
 
 struct AnimationFrame {
     std::string sprite;
@@ -88,11 +90,13 @@ private:
     const AnimationState* lookUp(const std::string& state) const;
     void enter(const AnimationState& state);
     void show(size_t frame);
+    void showSprite(const std::string& sprite);
     double rate(const AnimationState& state) const;
     void reportOnce(const std::string& message) const;
 
     mutable const AnimationController* data_ = nullptr;
     mutable Ref<SpriteRenderer> renderer_;
+    mutable Ref<UiImage> image_;
     mutable bool bound_ = false, failed_ = false;
     mutable std::set<std::string> reported_;
     const AnimationState* state_ = nullptr;

@@ -15,6 +15,21 @@
 
 namespace engine {
 
+Vec2 uiLocalPosition(const GameObject& o) {
+    if (const auto* r = o.getComponent<UiRect>()) return r->position;
+    const Vec3 p = o.localPosition();
+    return {p.x, p.y};
+}
+
+void setUiLocalPosition(GameObject& o, Vec2 position) {
+    if (auto* r = o.getComponent<UiRect>()) {
+        r->position = position;
+        return;
+    }
+    const Vec3 p = o.localPosition();
+    o.setLocalPosition({position.x, position.y, p.z});
+}
+
 void Canvas::fields(Fields& f) { f.add("sortingOrder", &Canvas::sortingOrder).add("referenceHeight", &Canvas::referenceHeight); }
 
 void UiRect::fields(Fields& f) {

@@ -41,6 +41,11 @@ public:
     Box screenBox() const;
 };
 
+// Where a scripted move places an element: a UI rect's offset when the object has
+// one, else its local position.
+Vec2 uiLocalPosition(const GameObject& o);
+void setUiLocalPosition(GameObject& o, Vec2 position);
+
 class PanelGroup : public Component {
 public:
     float alpha = 1;

@@ -198,7 +198,7 @@ TEST_F(ToxinTest, StartDerivesGrowthAndBlockPowerFromTheTuning) {
     // Nothing saved yet: a fifth of the maximum, computed up to the start date.
     EXPECT_FLOAT_EQ(m->toxinValue, 0.2f * kMaxLife);
     EXPECT_EQ(m->cashToxinUpdateTime, kStart);
-    EXPECT_FLOAT_EQ(mavik->lifeBarWeakerLine, 0.7f);
+    EXPECT_FLOAT_EQ(mavik->lifeBarWeakerLineValue, 0.7f);
 }
 
 TEST_F(ToxinTest, FloorRisesOverTheFirstWeekThenHolds) {
@@ -227,8 +227,8 @@ TEST_F(ToxinTest, CatchUpLiftsToTheFloorAndSlowsTowardsTheMaximum) {
     EXPECT_FALSE(m->isDead);
     EXPECT_FLOAT_EQ(store->getFloat("TOXIN_VALUE", -1), m->toxinValue);
     EXPECT_EQ(store->getDateTime("CASH_TOXIN_UPDATE_TIME", {}), week.addSeconds(10));
-    EXPECT_NEAR(mavik->lifeBarGray, m->toxinValue / kMaxLife, 1e-6);
-    EXPECT_NEAR(mavik->lifeBarBlack, m->toxinLifeLimitLine(week.addSeconds(10)) / kMaxLife, 1e-6);
+    EXPECT_NEAR(mavik->lifeBarGrayValue, m->toxinValue / kMaxLife, 1e-6);
+    EXPECT_NEAR(mavik->lifeBarBlackValue, m->toxinLifeLimitLine(week.addSeconds(10)) / kMaxLife, 1e-6);
 }
 
 TEST_F(ToxinTest, ClockSetBackAddsNothingAndMovesTheBase) {
@@ -251,10 +251,10 @@ TEST_F(ToxinTest, WeaknessFromTheWeakerPointOn) {
 }
 
 TEST_F(ToxinTest, GrayMarkStaysWhileItShakes) {
-    mavik->lifeBarGray = 0.123f;
+    mavik->lifeBarGrayValue = 0.123f;
     mavik->isLifeBarEffect = true;
     catchUp(50, kStart, kStart.addSeconds(1));
-    EXPECT_FLOAT_EQ(mavik->lifeBarGray, 0.123f);
+    EXPECT_FLOAT_EQ(mavik->lifeBarGrayValue, 0.123f);
 }
 
 TEST_F(ToxinTest, FrozenAfterTheFarewellAndInDeveloperStandStill) {
@@ -528,8 +528,8 @@ TEST_F(ToxinTest, UnusableTuningValuesAreReportedOnceAndNeverReachTheSave) {
             catchUp(m->toxinValue, kStart.addDays(pass * 4), kStart.addDays(pass * 4).addHours(1));
             EXPECT_TRUE(std::isfinite(m->toxinValue));
             EXPECT_TRUE(std::isfinite(store->getFloat("TOXIN_VALUE", 0)));
-            EXPECT_TRUE(std::isfinite(mavik->lifeBarBlack));
-            EXPECT_TRUE(std::isfinite(mavik->lifeBarGray));
+            EXPECT_TRUE(std::isfinite(mavik->lifeBarBlackValue));
+            EXPECT_TRUE(std::isfinite(mavik->lifeBarGrayValue));
         }
         const auto forecast = m->deadAndWeakerSecondsGet();
         EXPECT_GE(forecast[0], 0);

@@ -100,7 +100,7 @@ protected:
         store.reset();
         fs::remove_all(dir);
     }
-    void press(int id) { mavik->blocks().at(static_cast<size_t>(id))->onPointerDown({}, 0); }
+    void press(int id) { mavik->blocks.at(static_cast<size_t>(id))->onPointerDown({}, 0); }
     const GridBlock& block(int id) { return mavik->grid().block(id); }
 
     engine::ScopedRandom random{std::make_unique<engine::LowestRandom>()};
@@ -116,15 +116,15 @@ protected:
 };
 
 TEST_F(KidneyTest, SetUpNumbersAndPlacesTheBlocks) {
-    ASSERT_EQ(mavik->blocks().size(), static_cast<size_t>(gridCells));
+    ASSERT_EQ(mavik->blocks.size(), static_cast<size_t>(gridCells));
     world.frame(kFrame);
     for (int id = 0; id < gridCells; ++id) {
-        EXPECT_EQ(mavik->blocks()[static_cast<size_t>(id)]->id, id);
-        const engine::Vec3 p = mavik->blocks()[static_cast<size_t>(id)]->gameObject().localPosition();
+        EXPECT_EQ(mavik->blocks[static_cast<size_t>(id)]->id, id);
+        const engine::Vec3 p = mavik->blocks[static_cast<size_t>(id)]->gameObject().localPosition();
         EXPECT_FLOAT_EQ(p.x, cellX(id % gridColumns));
         EXPECT_FLOAT_EQ(p.y, cellY(id / gridColumns));
     }
-    auto* spr = mavik->blocks()[0]->gameObject().getComponent<engine::SpriteRenderer>();
+    auto* spr = mavik->blocks[0]->gameObject().getComponent<engine::SpriteRenderer>();
     EXPECT_EQ(spr->spriteName, "blood_2_0");
 }
 
@@ -164,7 +164,7 @@ TEST_P(KidneyClean, ThreeTapsKillTheGroupAndItsExplosionCleansDownToTheFloor) {
     world.frame(kFrame);
     for (int i = 0; i < c.groupSize; ++i) EXPECT_TRUE(block(tapped - i).isExplotion);
     EXPECT_NEAR(m->toxinValue, c.expected, 1e-3);
-    EXPECT_NEAR(mavik->lifeBarGray, c.expected / 100, 1e-5);
+    EXPECT_NEAR(mavik->lifeBarGrayValue, c.expected / 100, 1e-5);
     EXPECT_GT(mavik->exp, 0);
 }
 
