@@ -33,6 +33,7 @@ public:
     std::array<int, 4> jointStatuses{-1, -1, -1, -1};  // colour shown by each joint, -1 hidden
     bool pressed = false;                 // the damage effect's 0.1 s
     int sleepSprite = 0;                  // which of the four sleep sprites
+    BlockExplodedEvent lastExplosion;     // what it was when it last burst: its particles take that colour
 
     // ---- ad block (mavik_ad.cpp's partner: blood_block_ad.cpp)
     float adTime = 0;

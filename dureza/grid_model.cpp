@@ -275,26 +275,7 @@ void GridModel::explosion(Cell pos) {
         group.ids.push_back(id);
         group.cells.push_back({b.row, b.column});
 
-        BlockExplodedEvent e;
-        e.id = id;
-        e.cell = {b.row, b.column};
-        e.oldNum = b.num;
-        e.oldLevel = b.level;
-        e.life = b.life;
-        e.maxLife = b.maxLife;
-        e.money = row(b.level).money;
-        e.toxinParticles = isBoost ? b.level + 1 : 2 * b.level + 3;
-        QueueEntry next{};
-        if (source_.next)
-            next = source_.next();
-        else
-            engine::logError("grid: no incoming queue; block ", id, " comes back as colour 0");
-        setColor(b, next);
-        e.animation = engine::random().rangeInt(0, 3);
-        b.isDead = false;
-        b.isExplotion = true;
-        b.explosionLeft = explosionDuration;
-        events_.blocks.push_back(e);
+        explode(b, true);
     }
     events_.groups.push_back(std::move(group));
 
@@ -309,6 +290,32 @@ void GridModel::explosion(Cell pos) {
         if (isLowest) lowest.push_back({b.row, b.column});
     }
     for (Cell c : lowest) nextBlockParent(c);
+}
+
+// The explosion's first step for one block: what it was, then its new number from the queue.
+void GridModel::explode(GridBlock& b, bool takeNext) {
+    BlockExplodedEvent e;
+    e.id = b.id;
+    e.cell = {b.row, b.column};
+    e.oldNum = b.num;
+    e.oldLevel = b.level;
+    e.life = b.life;
+    e.maxLife = b.maxLife;
+    e.money = row(b.level).money;
+    e.toxinParticles = isBoost ? b.level + 1 : 2 * b.level + 3;
+    if (takeNext) {
+        QueueEntry next{};
+        if (source_.next)
+            next = source_.next();
+        else
+            engine::logError("grid: no incoming queue; block ", b.id, " comes back as colour 0");
+        setColor(b, next);
+    }
+    e.animation = engine::random().rangeInt(0, 3);
+    b.isDead = false;
+    b.isExplotion = true;
+    b.explosionLeft = explosionDuration;
+    if (takeNext) events_.blocks.push_back(e);
 }
 
 void GridModel::nextBlockParent(Cell pos) {
@@ -349,6 +356,7 @@ void GridModel::endExplosion(GridBlock& b) {
     b.strageDamage = 0;
     b.life = b.maxLife = row(b.level).life;
     fallStart(b);
+    events_.recreated.push_back({b.id});
 }
 
 void GridModel::fall(GridBlock& b) {
@@ -389,6 +397,7 @@ void GridModel::land(GridBlock& b) {
     b.isRun = true;
     b.isAlready = false;
     b.isFall = false;
+    events_.landed.push_back({b.id});
 }
 
 void GridModel::groupCheck(GridBlock& b) {
@@ -411,9 +420,33 @@ void GridModel::groupCheck(GridBlock& b) {
 
 namespace dureza {
 
-void GridModel::setNumber(int, int, int) {}
-void GridModel::recordCell(int) {}
-void GridModel::recordDrawing(int) {}
-void GridModel::burst(int, bool) {}
+void GridModel::setNumber(int id, int num, int level) {
+    if (GridBlock* b = blockAt(id))
+        setColor(*b, {num, level});
+    else
+        engine::logWarning("grid: no block ", id, " to change");
+}
+
+void GridModel::recordCell(int id) {
+    GridBlock* b = blockAt(id);
+    if (!b) return engine::logWarning("grid: no block ", id, " to record");
+    at({b->row, b->column}) = {0, b->num, b->id};
+    drawingAt({b->row, b->column}) = b->num;
+}
+
+void GridModel::recordDrawing(int id) {
+    GridBlock* b = blockAt(id);
+    if (!b) return engine::logWarning("grid: no block ", id, " to record");
+    drawingAt({b->row, b->column}) = b->num;
+}
+
+void GridModel::burst(int id, bool takeNext) {
+    GridBlock* b = blockAt(id);
+    if (!b) return engine::logWarning("grid: no block ", id, " to burst");
+    if (b->isExplotion) return;  // one burst at a time
+    // Nobody taps it until it has landed in its cell again.
+    b->isRun = false;
+    explode(*b, takeNext);
+}
 
 }  // namespace dureza

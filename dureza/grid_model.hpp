@@ -162,6 +162,7 @@ private:
 
     void explosionSearch();
     void explosion(Cell pos);
+    void explode(GridBlock& b, bool takeNext);
     void nextBlockParent(Cell pos);
     void nextBlock(Cell pos);
     bool holdsBlock(Cell cell) const;
