@@ -1,5 +1,6 @@
 #include "dureza/blood_block.hpp"
 
+#include "core/main_script.hpp"
 #include "dureza/mavik_script.hpp"
 #include "engine/game_object.hpp"
 #include "engine/log.hpp"
@@ -25,8 +26,16 @@ const GridBlock& bloodBlockScript::model() const {
     return detached;
 }
 
+// During the cold sleep every block is its own sleep block, whatever it is given;
+// after the wake-up every level is 0.
 void bloodBlockScript::colorChange(int number, int lvl) {
-    if (mavikScript* m = controller()) m->grid().setNumber(id, number, lvl);
+    if (mavikScript* m = controller()) {
+        if (const core::mainScript* c = m->core()) {
+            if (c->isSleep) number = 5 + id;
+            if (c->over2030) lvl = 0;
+        }
+        m->grid().setNumber(id, number, lvl);
+    }
     showLook();
 }
 void bloodBlockScript::showLook() {}
