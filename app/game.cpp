@@ -66,6 +66,7 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
 
 Game::~Game() {
     window_.reset();
+    replay_.reset();  // its frame hook lives in the world and reads the input
     if (world_) world_->destroyAll();
     platform_.reset();
     remoteConfig_.reset();

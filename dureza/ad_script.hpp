@@ -16,6 +16,8 @@ class mainScript;
 
 namespace dureza {
 
+class mavikScript;
+
 class adScript : public engine::Component {
 public:
     Ref<core::mainScript> main;  // found by the tag "Main" at start
@@ -38,6 +40,11 @@ public:
 
     void audioPause();
     void audioRestart();
+
+private:
+    mavikScript* kidney();
+    Ref<mavikScript> mavik_;
+    bool noKidneyLogged_ = false;
 };
 
 }  // namespace dureza

@@ -3,16 +3,20 @@
 // pouring in at the kidney's entry, a shake of its parts on Space, and objects
 // drawn at whole pixels without losing their true positions. Developer keys:
 // F1 one more ball, F2 logs the particle count, Space shakes.
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "dureza/common.hpp"
+#include "engine/tween.hpp"
 
 namespace dureza {
 
 class durezaScript : public core::publicAction {
 public:
     static constexpr int poolSize = 124;
+    // The balls pour in for ever; past this many the oldest goes, so a bench run stays bounded.
+    static constexpr size_t maxBalls = 200;
 
     // ---- scene data
     Obj toxinTemplate, ballTemplate;
@@ -45,6 +49,14 @@ public:
     void shakePlay();
     void shakeResetPosition();
     Routine bloodFactory();
+
+    size_t liveBalls() const;
+
+private:
+    engine::GameObject* newBall();
+    std::deque<Obj> balls_;                    // oldest first
+    std::vector<engine::TweenHandle> shakes_;  // the running shake of each shake object
+    bool rounded_ = false;                     // the pixel objects stand rounded until drawn
 };
 
 }  // namespace dureza

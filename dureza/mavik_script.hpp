@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ public:
     void saveExp();
     Routine expSaving();
     std::string expShorten(int64_t expValue) const;
+    // While the tube moves, pixelObjects are drawn at whole units and put back after drawing.
+    void lateUpdate() override;
+    void afterDraw() override;
+    // A missing scene object or a bad tuning value, logged once per controller (queue and shop).
+    void reportOnce(const std::string& what) const;
+    mutable std::set<std::string> reported_;
+    int flowingCount_ = 0;  // tube animations running; they may overlap
 
     // ---- blood-power shop (mavik_shop.cpp)
     int parameterLevels = 0;  // saved as "PARAMETER_LEVELS"
@@ -117,6 +125,7 @@ public:
     Ref<engine::SpriteAnimator> menuEffect;  // "Default" and "run"; its object hidden when idle
     bool isCallMenu = false;
     bool expBuyEnabled = false;
+    bool firstBuyInformed_ = false;  // the first-buy information is shown once a run
     RoutineHandle menuCheckerHandle, buyButtonEffectHandle;
 
     float power() const { return grid_.power; }

@@ -1,10 +1,19 @@
 #include "engine/log.hpp"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
-LogLevel gMinimum = LogLevel::Info;
+std::atomic<LogLevel> gMinimum{LogLevel::Info};
+
+// Platform callbacks may log from their own threads; one line at a time. Recursive,
+// so a sink that logs does not lock itself out.
+std::recursive_mutex& logMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
 
 void stderrSink(LogLevel level, std::string_view message) {
     std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(message.size()), message.data());
@@ -27,6 +36,7 @@ const char* logLevelName(LogLevel level) {
 }
 
 LogSink setLogSink(LogSink next) {
+    std::lock_guard lock(logMutex());
     LogSink previous = std::move(sink());
     sink() = next ? std::move(next) : LogSink(stderrSink);
     return previous;
@@ -37,6 +47,7 @@ LogLevel logLevel() { return gMinimum; }
 
 void logLine(LogLevel level, std::string_view message) {
     if (level < gMinimum) return;
+    std::lock_guard lock(logMutex());
     sink()(level, message);
 }
 

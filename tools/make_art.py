@@ -2,8 +2,8 @@
 """Generates the farm's placeholder pixel art and the actors' animation controllers.
 
 Writes data/sprites/farm.json (house interior and outdoors), data/sprites/actors.json
-(the man "father N", the robot "robot N", the dog "dog N") and
-data/animations/actors.json. Standard library only; run from anywhere:
+(the man "father N", the robot "robot N", the dog "dog N"), data/animations/actors.json,
+and the kidney game's data/sprites/kidney.json and data/animations/kidney.json. Standard library only; run from anywhere:
 
     python3 tools/make_art.py
 
@@ -13,6 +13,7 @@ from their top edge so they can be placed at the floor line (y 182 in the house,
 y -34 outdoors).
 """
 import json
+import math
 import random
 from pathlib import Path
 
@@ -785,6 +786,390 @@ SCENERY = {
 }
 
 
+# ---------------------------------------------------------------- the kidney game
+
+BLOOD = ["#d23c3c", "#e0a828", "#48a048", "#4070d0"]  # the four blood colours, index = colour number
+CRACK = "#1e0e0ec0"
+STAIN = "#3a1a30a0"
+DOG_POSES_BY_DAY = ["stand", "sit", "huse", "run0", "up", "curl_wake", "stand_wag"]
+
+
+def block_body(base, pressed=False):
+    """A 9x9 cell: a rounded 7x7 body with a one-pixel gap all round, so joints can bridge it."""
+    c = Canvas(9, 9)
+    body = shade(base, 0.8) if pressed else base
+    c.rect(1, 1, 7, 7, body)
+    c.frame(1, 1, 7, 7, shade(body, 0.6))
+    for x, y in ((1, 1), (7, 1), (1, 7), (7, 7)):
+        c.set(x, y, None)
+    if pressed:
+        c.rect(2, 2, 6, 2, shade(body, 0.7))  # pushed in: the light falls on the lower lip
+    else:
+        c.rect(2, 6, 3, 6, shade(base, 1.35))
+        c.set(2, 5, shade(base, 1.2))
+        c.rect(5, 2, 6, 2, shade(base, 0.75))
+    return c
+
+
+def grown_marks(seed, length, area=(1, 1, 7, 7), branchy=0.3, diagonal=True):
+    """Marks grown one pixel at a time from a random start, in the order they grow:
+    a thin crack (few branches) or a blot (many)."""
+    r = rng(seed)
+    x0, y0, x1, y1 = area
+    moves = [(1, 0), (-1, 0), (0, 1), (0, -1)] + ([(1, 1), (-1, -1), (1, -1), (-1, 1)] if diagonal else [])
+    start = (r.randint(x0 + 1, x1 - 1), r.randint(y0 + 1, y1 - 1))
+    out, seen, tips = [start], {start}, [start]
+    for _ in range(length * 20):
+        if len(out) >= length or not tips:
+            break
+        t = r.choice(tips)
+        steps = [(t[0] + dx, t[1] + dy) for dx, dy in moves
+                 if x0 <= t[0] + dx <= x1 and y0 <= t[1] + dy <= y1 and (t[0] + dx, t[1] + dy) not in seen]
+        if not steps:
+            tips.remove(t)
+            continue
+        n = r.choice(steps)
+        out.append(n)
+        seen.add(n)
+        tips.append(n)
+        if r.random() > branchy:
+            tips.remove(t)
+    return out
+
+
+def overlay(points, colour):
+    c = Canvas(9, 9)
+    for x, y in points:
+        c.set(x, y, colour)
+    return c
+
+
+def ring_points():
+    """Twelve places round the body's rim, clockwise from the top centre."""
+    return [(4, 7), (5, 7), (6, 6), (7, 5), (7, 4), (7, 3), (6, 2), (5, 1), (4, 1), (3, 1), (2, 2), (1, 4)]
+
+
+def ad_block(frame, pressed=False):
+    c = block_body("#f0dca0", pressed)
+    ink = "#5a4630"
+    c.rect(3, 5, 5, 5, ink)  # a tiny newspaper: headline and lines
+    c.rect(3, 3, 5, 3, shade(ink, 1.6))
+    if frame and not pressed:
+        c.set(6, 6, "#ffffff")
+        c.set(2, 2, "#fff4c8")
+    return c
+
+
+def explosion(variant, frame):
+    c = Canvas(9, 9)
+    hot, warm = "#ffffff", "#ffd860"
+    if variant == 0:  # a ring that opens
+        r = 1.5 + frame * 1.4
+        for y in range(9):
+            for x in range(9):
+                d = ((x - 4) ** 2 + (y - 4) ** 2) ** 0.5
+                if abs(d - r) < 0.7:
+                    c.set(x, y, hot if frame < 2 else warm)
+    elif variant == 1:  # a star whose arms grow
+        n = 1 + frame
+        for k in range(-n, n + 1):
+            c.set(4 + k, 4, hot)
+            c.set(4, 4 + k, hot)
+            if abs(k) <= n - 1:
+                c.set(4 + k, 4 + k, warm)
+                c.set(4 + k, 4 - k, warm)
+        if frame == 2:
+            c.set(4, 4, None)
+    else:  # sparks flying apart
+        for dx, dy in ((1, 1), (-1, 1), (1, -1), (-1, -1), (0, 1), (1, 0), (0, -1), (-1, 0)):
+            s = 1 + frame
+            c.set(4 + dx * s, 4 + dy * s, hot if (dx + dy + frame) % 2 else warm)
+    return c
+
+
+def sleep_block(variant):
+    c = block_body("#c8e4f4")
+    r = rng(40 + variant)
+    for _ in range(3):
+        c.set(r.randint(2, 6), r.randint(2, 6), "#ffffff")
+    c.rect(2, 7 if variant % 2 else 6, 3 + variant, 7 if variant % 2 else 6, "#eef8ff")  # frost on the top
+    return c
+
+
+def ball(colour):
+    c = Canvas(3, 3)
+    c.rect(0, 0, 2, 2, colour)
+    for x, y in ((0, 0), (2, 0), (0, 2), (2, 2)):
+        c.set(x, y, shade(colour, 0.65))
+    c.set(0, 2, shade(colour, 1.3))
+    return c
+
+
+def kidney_back():
+    """The frame round the 54 x 36 block area, with a notch on the right where the tube comes in."""
+    w, h = 58, 40
+    c = Canvas(w, h)
+    flesh, rim, deep = "#7a2a32", "#4a1218", "#5e1e26"
+    for y in range(h):
+        for x in range(w):
+            # a rounded box: corners cut by circles of radius 7
+            cx = min(max(x, 7), w - 8)
+            cy = min(max(y, 7), h - 8)
+            if (x - cx) ** 2 + (y - cy) ** 2 <= 49:
+                c.set(x, y, flesh)
+    for y in range(14, 26):  # the hilum
+        for x in range(w - 3, w):
+            if (x - (w + 1)) ** 2 + (y - 19.5) ** 2 <= 12:
+                c.set(x, y, None)
+    c.outline(rim)
+    inner = Canvas(w, h)
+    inner.rect(2, 2, w - 3, h - 3, deep)  # behind the blocks
+    for y in range(h):
+        for x in range(w):
+            if c.get(x, y) == flesh and inner.get(x, y) and 2 <= x <= w - 3 and 2 <= y <= h - 3:
+                c.set(x, y, deep)
+    for x in range(9, w - 9):
+        c.set(x, h - 2, "#9a4048")  # light on the top edge
+    return c
+
+
+def tube_back():
+    c = Canvas(5, 32)
+    glass, rim = "#dceef860", "#90aebe"
+    c.rect(1, 0, 3, 31, glass)
+    c.rect(0, 1, 0, 31, rim)
+    c.rect(4, 1, 4, 31, rim)
+    c.rect(1, 0, 3, 0, rim)
+    c.set(1, 30, "#ffffffa0")
+    return c
+
+
+def bar(colour, top=None):
+    c = Canvas(50, 4)
+    c.rect(0, 0, 49, 3, colour)
+    if top:
+        c.rect(0, 3, 49, 3, top)
+    return c
+
+
+def bar_back():
+    c = Canvas(50, 4)
+    c.rect(0, 0, 49, 3, "#f2dcdc")
+    c.frame(0, 0, 49, 3, "#6a3838")
+    return c
+
+
+def bar_dots():
+    c = Canvas(4, 4)
+    for y in range(4):
+        for x in range(4):
+            if (x + y) % 2 == 0:
+                c.set(x, y, "#d8d8d8")
+    return c
+
+
+def menu_back():
+    c = Canvas(60, 38)
+    c.rect(0, 0, 59, 37, "#f4ecd8")
+    c.rect(0, 30, 59, 37, "#a83a3a")  # title band
+    c.frame(0, 0, 59, 37, "#5a3a2a")
+    c.rect(2, 2, 57, 2, "#e2d6ba")
+    return c
+
+
+def menu_icon():
+    c = Canvas(10, 10)
+    red = "#c82828"
+    for y in range(10):
+        for x in range(10):
+            # a drop: round at the bottom, pointed at the top
+            if y <= 5 and (x - 4.5) ** 2 + (y - 3.5) ** 2 <= 12.5:
+                c.set(x, y, red)
+            elif y > 5 and abs(x - 4.5) <= (9.5 - y) * 0.9:
+                c.set(x, y, red)
+    c.outline("#5a1010")
+    c.set(3, 4, "#ff9090")
+    c.set(3, 5, "#ff9090")
+    return c
+
+
+def menu_button():
+    c = Canvas(10, 8)
+    c.rect(0, 0, 9, 7, "#a83a3a")
+    c.frame(0, 0, 9, 7, "#5a1a1a")
+    for x, y in ((0, 0), (9, 0), (0, 7), (9, 7)):
+        c.set(x, y, None)
+    for y in (2, 4, 6):
+        c.rect(2, y - 1 if y == 2 else y - 1, 7, y - 1, "#f4ecd8")
+    return c
+
+
+def buy_button():
+    c = Canvas(20, 7)
+    c.rect(0, 0, 19, 6, "#4a9a4a")
+    c.frame(0, 0, 19, 6, "#1e4a1e")
+    for x, y in ((0, 0), (19, 0), (0, 6), (19, 6)):
+        c.set(x, y, None)
+    c.rect(9, 1, 10, 5, "#f4ffe8")  # an up arrow: more power
+    c.rect(8, 4, 11, 4, "#f4ffe8")
+    c.rect(7, 3, 7, 3, "#f4ffe8")
+    c.rect(12, 3, 12, 3, "#f4ffe8")
+    return c
+
+
+def menu_effect(frame):
+    c = Canvas(10, 8)
+    spots = [[(0, 7), (9, 0)], [(1, 6), (8, 1), (9, 7)], [(2, 5), (7, 2), (0, 0), (8, 6)], [(3, 7), (6, 0)]][frame]
+    for x, y in spots:
+        c.set(x, y, "#fff8c0")
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            c.set(x + dx, y + dy, "#fff8c080")
+    return c
+
+
+def paper(group, day):
+    """The dog newspaper of one day: masthead, a picture of the dog, and columns of text."""
+    w, h = 64, 46
+    c, r = Canvas(w, h), rng(100 + day)
+    page, ink, grey = "#f2eee0", "#2a2420", "#8a8478"
+    c.rect(0, 0, w - 1, h - 1, page)
+    c.frame(0, 0, w - 1, h - 1, "#8a8070")
+    mast = "#2a2420" if group == 0 else "#7a2a2a"
+    c.rect(3, 38, w - 4, 42, mast)
+    for i in range(day + 1):  # the issue's number as dots
+        c.set(w - 14 - 2 * i, 40, "#f2eee0")
+    c.rect(5, 40, 14 if group == 0 else 20, 40, "#f2eee0")
+    # the picture
+    c.rect(3, 14, 28, 35, "#c8d8c0")
+    c.frame(3, 14, 28, 35, grey)
+    c.rect(4, 15, 27, 18, "#9ab890")
+    pic = Canvas(24, 16)
+    draw_dog(pic, dog_poses()[DOG_POSES_BY_DAY[day]], 12, 0)
+    pic.outline(DOG["rim"])
+    c.blit(pic, 4, 16)
+    # the articles
+    if group == 0:  # written top to bottom, columns from the right
+        for x in range(w - 5, 31, -3):
+            top = 35 - r.randrange(0, 3)
+            c.rect(x, 14 + r.randrange(0, 6), x, top, grey)
+        for x in range(w - 5, 2, -3):
+            c.rect(x, 3, x, 3 + r.randrange(4, 9), grey)
+    else:  # left to right, in lines
+        for y in range(35, 14, -3):
+            c.rect(32, y, 32 + r.randrange(18, w - 37), y, grey)
+        for y in range(9, 2, -3):
+            c.rect(4, y, 4 + r.randrange(30, w - 9), y, grey)
+    c.rect(3, 12, w - 4, 12, ink)
+    return c
+
+
+def paper_caption():
+    c = Canvas(30, 6)
+    c.rect(0, 0, 29, 5, "#fff8e8")
+    c.frame(0, 0, 29, 5, "#7a2a2a")
+    for x0, x1 in ((2, 8), (10, 13), (15, 22), (24, 27)):
+        c.rect(x0, 2, x1, 3, "#2a2420")
+    return c
+
+
+def paper_close(step=None):
+    """The close mark; with step, the ring that fills before it is shown."""
+    c = Canvas(8, 8)
+    for y in range(8):
+        for x in range(8):
+            if (x - 3.5) ** 2 + (y - 3.5) ** 2 <= 8.5:
+                c.set(x, y, "#f4ecd8")
+    c.outline("#5a3a2a")
+    ring = sorted(((x, y) for y in range(8) for x in range(8) if c.get(x, y) == "#5a3a2a"),
+                  key=lambda p: -math.atan2(p[0] - 3.5, p[1] - 3.5) % (2 * math.pi))
+    if step is None:
+        for i in range(2, 6):
+            c.set(i, i, "#a83a3a")
+            c.set(i, 7 - i, "#a83a3a")
+    else:
+        for p in ring[: len(ring) * (step + 1) // 4]:
+            c.set(p[0], p[1], "#a83a3a")
+    return c
+
+
+def kidney_sprites():
+    S = {}
+    for n, base in enumerate(BLOOD):
+        S[f"block_{n}"] = block_body(base).sprite((0, 0))
+        S[f"block_push_{n}"] = block_body(base, pressed=True).sprite((0, 0))
+        # A joint is placed at the middle of the shared edge and turned for left and right.
+        S[f"joint_{n}"] = plain(3, 2, base, pivot=(1.5, 1))
+        S[f"joint_push_{n}"] = plain(3, 2, shade(base, 0.8), pivot=(1.5, 1))
+        S[f"toxin_{n}"] = plain(2, 2, shade(base, 1.2), pivot=(1, 1))
+        for s in range(5):
+            S[f"ball_{n}_{s}"] = ball(shade(base, 1 - 0.15 * s)).sprite((1, 1))
+    S["toxin_gray"] = plain(2, 2, "#e0e0e0", pivot=(1, 1))
+    S["ball_ad"] = ball("#f0dca0").sprite((1, 1))
+    for v in range(4):
+        cracks = grown_marks(10 + v, 18, (2, 1, 6, 7), branchy=0.25)
+        stains = grown_marks(20 + v, 22, branchy=0.8, diagonal=False)
+        for stage in range(9):  # stage 0 the heaviest
+            S[f"hibi_{stage}_{v}"] = overlay(cracks[: max(3, round(len(cracks) * (9 - stage) / 9))], CRACK).sprite((0, 0))
+        for stage in range(7):
+            S[f"stain_{stage}_{v}"] = overlay(stains[: max(3, round(len(stains) * (7 - stage) / 7))], STAIN).sprite((0, 0))
+        S[f"sleep_block_{v}"] = sleep_block(v).sprite((0, 0))
+    for k in range(1, 13):  # k seconds gone: 13 - k dots left
+        S[f"ad_count_{k}"] = overlay(ring_points()[: 13 - k], "#ffffff").sprite((0, 0))
+    S["ad_block_0"] = ad_block(0).sprite((0, 0))
+    S["ad_block_1"] = ad_block(1).sprite((0, 0))
+    S["ad_block_push"] = ad_block(0, pressed=True).sprite((0, 0))
+    for v in range(3):
+        for f in range(3):
+            S[f"explosion_{v}_{f}"] = explosion(v, f).sprite((0, 0))
+    S["kidney_back"] = kidney_back().sprite((29, 20))
+    S["tube_back"] = tube_back().sprite((2, 29))
+    # Life bar pieces hang from their right end; the marks slide under the mask.
+    S["bar_back"] = bar_back().sprite((50, 2))
+    S["bar_mask"] = plain(50, 4, "#ffffff", pivot=(50, 2))
+    S["bar_gray"] = bar("#9a9090", "#b8b0b0").sprite((50, 2))
+    S["bar_black"] = bar("#302828", "#4a4040").sprite((50, 2))
+    S["bar_dots"] = bar_dots().sprite((0, 2))
+    S["bar_line"] = plain(1, 6, "#d02828", pivot=(0, 3))
+    # Interface pictures are drawn at a tenth of their rectangles, so they map 1:1 at 16:9.
+    S["menu_back"] = menu_back().sprite((0, 0))
+    S["menu_icon"] = menu_icon().sprite((0, 0))
+    S["gauge_mark"] = plain(2, 2, "#ffffff")
+    S["menu_button"] = menu_button().sprite((0, 0))
+    S["buy_button"] = buy_button().sprite((0, 0))
+    S["menu_effect_empty"] = plain(10, 8, "#00000000")
+    for f in range(4):
+        S[f"menu_effect_{f}"] = menu_effect(f).sprite((0, 0))
+    for g in range(2):
+        for d in range(7):
+            S[f"paper_{g}_{d}"] = paper(g, d).sprite((0, 0))
+    S["paper_caption"] = paper_caption().sprite((0, 0))
+    S["paper_close"] = paper_close().sprite((0, 0))
+    for f in range(3):
+        S[f"paper_close_count_{f}"] = paper_close(f).sprite((0, 0))
+    return S
+
+
+def kidney_controllers():
+    def state(frames, loop=True):
+        return {"frames": [list(f) for f in frames], "loop": loop}
+
+    block = {"Default": state([("ad_block_0", 0.4), ("ad_block_1", 0.4)]),
+             "push": state([("ad_block_push", 0.7)], loop=False)}
+    for v in range(3):  # each burst lasts the explosion's 0.3 s
+        block[f"explosion{v}"] = state([(f"explosion_{v}_{f}", 0.1) for f in range(3)], loop=False)
+    paper_states = {"Default": state([("paper_0_0", 1)])}
+    for g in range(2):
+        for d in range(7):
+            paper_states[f"{g}-{d}"] = state([(f"paper_{g}_{d}", 1)])
+    close = state([(f"paper_close_count_{f}", 0.2) for f in range(3)] + [("paper_close", 0.2)], loop=False)
+    effect = {"Default": state([("menu_effect_empty", 0.1)]),
+              "run": state([(f"menu_effect_{f}", 0.1) for f in range(4)] + [("menu_effect_empty", 0.1)], loop=False)}
+    return {"bloodBlock": {"speed": 1, "states": block},
+            "zozereverod": {"speed": 1, "states": paper_states},
+            "adCountdown": {"speed": 1, "states": {"Default": close}},
+            "menuEffect": {"speed": 1, "states": effect}}
+
+
 # ---------------------------------------------------------------- animation states
 
 def seq(*frames):
@@ -911,6 +1296,8 @@ def main():
         "robot": controller(ms, numbers, "robot"),
         "dog": controller(ds, dog_numbers, "dog"),
     }})
+    write(ROOT / "data/sprites/kidney.json", {"sprites": kidney_sprites()})
+    write(ROOT / "data/animations/kidney.json", {"controllers": kidney_controllers()})
     # The man's hand point per sprite number, for the scenes' havePoints.
     print("father/robot hand points:", json.dumps([hands[i] for i in range(len(hands))]))
 
