@@ -5,7 +5,9 @@
 // look, the explosion's look and its EXP payout, the particles it throws, the ad
 // block's countdown and the sleep block's burst.
 #include <array>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "dureza/common.hpp"
 #include "dureza/grid_model.hpp"
@@ -85,6 +87,12 @@ public:
 
 private:
     mavikScript* controller();
+    // The entry of a sprite list, or null (reported once per list) when the list cannot hold it.
+    const std::string* listSprite(const std::vector<std::string>& list, int index, const char* listName);
+    void pressVisibleJoints(bool pushed);
+
+    std::set<std::string> reported_;
+    bool wasFalling_ = false;  // a fall's start sets the drawing order, once
 };
 
 // A ball of the queue's tube; it only draws itself at whole units.

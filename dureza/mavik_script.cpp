@@ -74,11 +74,15 @@ bloodBlockScript* mavikScript::block(int id) const {
     return nullptr;
 }
 
+// Runs at set-up and again when the scene starts: blocks made after the kidney's own
+// set-up (a kidney built in code) are found then.
 void mavikScript::collectBlocks() {
     if (blocks.empty()) collectDescendants(gameObject(), blocks);
-    if (blocks.size() != static_cast<size_t>(gridCells))
-        engine::logWarning("mavikScript: ", blocks.size(), " blood blocks under the kidney, ", gridCells, " expected");
-    if (blocks.size() > static_cast<size_t>(gridCells)) blocks.resize(static_cast<size_t>(gridCells));
+    if (blocks.size() > static_cast<size_t>(gridCells)) {
+        engine::logWarning("mavikScript: ", blocks.size(), " blood blocks under the kidney, only the first ", gridCells,
+                           " are used");
+        blocks.resize(static_cast<size_t>(gridCells));
+    }
     for (size_t i = 0; i < blocks.size(); ++i)
         if (bloodBlockScript* b = blocks[i].get()) {
             b->id = static_cast<int>(i);
@@ -102,6 +106,9 @@ void mavikScript::awake() {
 
 void mavikScript::start() {
     if (!core()) engine::logError("mavikScript: no mainScript on an object tagged \"Main\"; explosions clean no toxin");
+    collectBlocks();
+    if (blocks.size() != static_cast<size_t>(gridCells))
+        engine::logWarning("mavikScript: ", blocks.size(), " blood blocks under the kidney, ", gridCells, " expected");
     loadLevelTables(world().dataDirectory() / "kidney" / "levels.json", tables_);
     grid_.isBoost = isBoost;
     grid_.over2030 = main && main->over2030;

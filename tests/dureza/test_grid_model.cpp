@@ -106,6 +106,33 @@ TEST_F(GridModelTest, TapsWearALonelyBlockDownAndItExplodesInTheNextStep) {
     EXPECT_FLOAT_EQ(grid.block(id(2, 2)).life, 300);  // full life of its new level
 }
 
+TEST_F(GridModelTest, GrayParticlesCountWholeTenthsOfTheFullLifeAtMostThreeATap) {
+    struct Case {
+        int level;  // full life 100 x (level + 1)
+        float power;
+        std::vector<int> thrown;  // per tap; the last tap of each case kills
+    };
+    const Case cases[] = {
+        {0, 10, {1, 1, 1, 1, 1, 1, 1, 1, 1, 0}},
+        {0, 95, {3, 0}},        // nine tenths at once: three, the rest dropped
+        {1, 35, {1, 2, 2, 2, 1, 0}},  // units of 20: the remainder carries over
+    };
+    for (const Case& c : cases) {
+        layout(checkerboard);
+        grid.setBlock({2, 2}, 0, c.level);
+        grid.power = c.power;
+        std::vector<int> thrown;
+        for (size_t i = 0; i < c.thrown.size(); ++i) {
+            grid.tap({2, 2});
+            int n = 0;
+            for (const GrayToxinEvent& g : grid.takeEvents().grayToxin) n += g.count;
+            thrown.push_back(n);
+        }
+        EXPECT_EQ(thrown, c.thrown) << "level " << c.level << " power " << c.power;
+        EXPECT_TRUE(grid.block(id(2, 2)).isDead);
+    }
+}
+
 // An L of colour 1 with two more 1s touching it only at corners.
 const std::array<std::string, 4> lShape = {"212323", "123232", "132123", "111232"};
 

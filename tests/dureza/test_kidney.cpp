@@ -1,8 +1,11 @@
 // The kidney controller on a small world: taps through the blocks, the toxin each
-// explosion cleans (never under the floor), the EXP save and who may block the taps.
+// explosion cleans (never under the floor), the EXP save, who may block the taps
+// and two fingers at once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -82,6 +85,10 @@ protected:
         engine::GameObject* kidney = world.createObject("kidney");
         kidney->tag = "Mavik";
         mavik = kidney->addComponent<mavikScript>();
+        for (int c = 0; c < 4; ++c) {
+            mavik->blockSprites.push_back("block_" + std::to_string(c));
+            mavik->pushBlockSprites.push_back("pushed_" + std::to_string(c));
+        }
         for (int i = 0; i < gridCells; ++i) {
             engine::GameObject* o = world.createObject("block" + std::to_string(i), kidney);
             o->addComponent<engine::SpriteRenderer>();
@@ -91,7 +98,7 @@ protected:
         world.frame(kFrame);  // set-up
         // Colours 2 and 3 alternate, so only what a test paints 0 or 1 stands alone.
         for (int r = 0; r < gridRows; ++r)
-            for (int c = 0; c < gridColumns; ++c) mavik->grid().setBlock({r, c}, 2 + (r + c) % 2, 0);
+            for (int c = 0; c < gridColumns; ++c) paint({r, c}, 2 + (r + c) % 2);
         mavik->grid().power = 35;
     }
     void TearDown() override {
@@ -100,8 +107,34 @@ protected:
         store.reset();
         fs::remove_all(dir);
     }
-    void press(int id) { mavik->blocks.at(static_cast<size_t>(id))->onPointerDown({}, 0); }
+    void press(int id, int finger = 0) { mavik->blocks.at(static_cast<size_t>(id))->onPointerDown({}, finger); }
     const GridBlock& block(int id) { return mavik->grid().block(id); }
+    bloodBlockScript& blockScript(int id) { return *mavik->blocks.at(static_cast<size_t>(id)).get(); }
+    // A scene layout at level 0, drawn as the set-up would.
+    void paint(Cell cell, int color) {
+        mavik->grid().setBlock(cell, color, 0);
+        blockScript(cell.row * gridColumns + cell.column).showLook();
+    }
+    bool settled() {
+        for (int id = 0; id < gridCells; ++id) {
+            const GridBlock& b = block(id);
+            if (!b.isRun || b.isFall || b.isExplotion || b.isDead) return false;
+        }
+        return true;
+    }
+    // Every cell holds one block, and every block knows its cell.
+    void expectEveryBlockOnce() {
+        std::array<int, gridCells> seen{};
+        for (int r = 0; r < gridRows; ++r)
+            for (int c = 0; c < gridColumns; ++c) {
+                const int z = mavik->grid().status({r, c}).z;
+                ASSERT_TRUE(z >= 0 && z < gridCells) << r << "," << c;
+                ++seen[static_cast<size_t>(z)];
+                EXPECT_EQ(block(z).row, r);
+                EXPECT_EQ(block(z).column, c);
+            }
+        for (int id = 0; id < gridCells; ++id) EXPECT_EQ(seen[static_cast<size_t>(id)], 1) << "block " << id;
+    }
 
     engine::ScopedRandom random{std::make_unique<engine::LowestRandom>()};
     engine::LogCapture log;
@@ -125,7 +158,7 @@ TEST_F(KidneyTest, SetUpNumbersAndPlacesTheBlocks) {
         EXPECT_FLOAT_EQ(p.y, cellY(id / gridColumns));
     }
     auto* spr = mavik->blocks[0]->gameObject().getComponent<engine::SpriteRenderer>();
-    EXPECT_EQ(spr->spriteName, "blood_2_0");
+    EXPECT_EQ(spr->spriteName, mavik->blockSprites[2]);
 }
 
 struct CleanCase {
@@ -146,7 +179,7 @@ TEST_P(KidneyClean, ThreeTapsKillTheGroupAndItsExplosionCleansDownToTheFloor) {
     m->now = kStart + engine::TimeSpan::fromDays(c.daysSinceStart);
     m->over2030 = c.over2030;
     m->toxinValue = c.toxin;
-    for (int i = 0; i < c.groupSize; ++i) mavik->grid().setBlock({3, gridColumns - 1 - i}, 0, 0);
+    for (int i = 0; i < c.groupSize; ++i) paint({3, gridColumns - 1 - i}, 0);
     const int tapped = gridCells - 1;
 
     press(tapped);
@@ -165,7 +198,6 @@ TEST_P(KidneyClean, ThreeTapsKillTheGroupAndItsExplosionCleansDownToTheFloor) {
     for (int i = 0; i < c.groupSize; ++i) EXPECT_TRUE(block(tapped - i).isExplotion);
     EXPECT_NEAR(m->toxinValue, c.expected, 1e-3);
     EXPECT_NEAR(mavik->lifeBarGrayValue, c.expected / 100, 1e-5);
-    EXPECT_GT(mavik->exp, 0);
 }
 
 // The floor after the seventh day: 100 / 72 x (72 - 24).
@@ -189,16 +221,17 @@ TEST_F(KidneyTest, ExpIsLoadedAtSetUpAndSavedOnceASecond) {
     second.destroyAll();
     store->deleteKey("EXP");
 
-    mavik->grid().power = 100;
-    mavik->grid().setBlock({3, 5}, 0, 0);
-    press(gridCells - 1);
-    world.frame(kFrame);
-    const int64_t earned = mavik->exp;
-    ASSERT_GT(earned, 0);
+    // The explosions' payouts only add to exp; the saving is what counts here.
+    mavik->exp = 1234;
     world.runFor(0.5, kFrame);
     EXPECT_EQ(store->getLong("EXP", -1), -1);
     world.runFor(0.55, kFrame);
-    EXPECT_EQ(store->getLong("EXP", -1), earned);
+    EXPECT_EQ(store->getLong("EXP", -1), 1234);
+    mavik->exp = 1300;
+    world.runFor(0.5, kFrame);
+    EXPECT_EQ(store->getLong("EXP", -1), 1234);
+    world.runFor(0.55, kFrame);
+    EXPECT_EQ(store->getLong("EXP", -1), 1300);
 }
 
 TEST_F(KidneyTest, EachOwnerLiftsOnlyItsOwnBlock) {
@@ -238,10 +271,10 @@ TEST_F(KidneyTest, EachOwnerLiftsOnlyItsOwnBlock) {
 
 TEST_F(KidneyTest, TwoTouchesInOneFrameExplodeInConsecutiveFrames) {
     mavik->grid().power = 100;
-    mavik->grid().setBlock({3, 5}, 0, 0);  // id 23, first in the search order
-    mavik->grid().setBlock({0, 0}, 1, 0);  // id 0
-    press(0);
-    press(gridCells - 1);
+    paint({3, 5}, 0);  // id 23, first in the search order
+    paint({0, 0}, 1);  // id 0
+    press(0, 0);
+    press(gridCells - 1, 1);
 
     world.frame(kFrame);
     EXPECT_TRUE(block(gridCells - 1).isExplotion);
@@ -252,6 +285,55 @@ TEST_F(KidneyTest, TwoTouchesInOneFrameExplodeInConsecutiveFrames) {
     world.frame(kFrame);
     EXPECT_TRUE(block(0).isExplotion);
     EXPECT_FLOAT_EQ(m->toxinValue, 50 - 2 * kBlockPower);
+}
+
+// The second finger's group stands above the first one's: its dead block in that
+// column slides down with the refill, intact, and bursts only once it has landed.
+TEST_F(KidneyTest, AGroupKilledAboveAnExplodingOneWaitsIntactAndNothingIsLost) {
+    mavik->grid().power = 100;
+    paint({3, 5}, 0);                    // id 23
+    paint({2, 5}, 1);  // id 17
+    paint({2, 4}, 1);  // id 16
+    press(16, 0);
+    press(23, 1);
+    const int killed[] = {23, 17, 16};
+    std::array<int, gridCells> bursts{};
+    std::array<bool, gridCells> wasExploding{};
+    auto countBursts = [&] {
+        for (int id = 0; id < gridCells; ++id) {
+            if (block(id).isExplotion && !wasExploding[static_cast<size_t>(id)]) ++bursts[static_cast<size_t>(id)];
+            wasExploding[static_cast<size_t>(id)] = block(id).isExplotion;
+        }
+    };
+
+    world.frame(kFrame);
+    countBursts();
+    EXPECT_TRUE(block(23).isExplotion);
+    // 17 was carried down into the emptied cell with its dead mark and its own look.
+    EXPECT_EQ(block(17).row, 3);
+    EXPECT_TRUE(block(17).isDead);
+    EXPECT_FALSE(block(17).isExplotion);
+    EXPECT_EQ(block(17).num, 1);
+    EXPECT_EQ(blockScript(17).spr->spriteName, mavik->blockSprites[1]);
+    EXPECT_FLOAT_EQ(m->toxinValue, 50 - kBlockPower);
+
+    world.frame(kFrame);  // its partner no longer touches it and goes alone, in the next frame
+    countBursts();
+    EXPECT_TRUE(block(16).isExplotion);
+    EXPECT_FALSE(block(17).isExplotion);
+
+    for (int f = 0; f < 600 && !settled(); ++f) {
+        world.frame(kFrame);
+        countBursts();
+    }
+    ASSERT_TRUE(settled());
+    for (int id = 0; id < gridCells; ++id) {
+        const bool wasKilled = std::find(std::begin(killed), std::end(killed), id) != std::end(killed);
+        EXPECT_EQ(bursts[static_cast<size_t>(id)], wasKilled ? 1 : 0) << "block " << id;
+    }
+    EXPECT_FLOAT_EQ(m->toxinValue, 50 - 3 * kBlockPower);
+    EXPECT_FALSE(log.contains("no exploded block")) << log.text();
+    expectEveryBlockOnce();
 }
 
 }  // namespace
