@@ -170,7 +170,8 @@ void mainScript::toxinUpdate() {
 }
 
 void mainScript::dead() {
-    if (mavik) mavik->isBlock = true;
+    // Its own reason: a plain write while the newspaper blocks too would go unseen.
+    if (mavik) mavik->setBlock(dureza::mavikScript::Reason::Death, true);
     const int lost = std::max(1, engine::roundToInt((now - cashToxinUpdateTime).totalDays()));
     const engine::DateTime movedStart = startDate.addDays(lost);
     if (now < movedStart) engine::logInfo("start is change now!!!!!!! ------------------------");

@@ -219,6 +219,7 @@ private:
     GridModel grid_;
     std::bitset<static_cast<size_t>(Reason::Count)> reasons_;
     bool publishedBlock_ = false;  // isBlock as last written here
+    bool newspaperClosing_ = false;  // the close button was taken; a second press must not close twice
 };
 
 void registerComponents();

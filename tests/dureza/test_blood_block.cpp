@@ -345,7 +345,8 @@ TEST_F(BloodBlockTest, ABlockTurningIntoTheAdBlockRestartsItsClock) {
     press(2, 2);
     world.frame(kFrame);
     EXPECT_EQ(model(b.id).num, IncomingQueue::adColor);
-    EXPECT_EQ(b.adTime, 0);
+    // Restarted by the explosion, then counted on by this frame's countdown.
+    EXPECT_NEAR(b.adTime, kFrame, 1e-6);
 }
 
 // At 8 frames a second the fall passes these heights exactly.
