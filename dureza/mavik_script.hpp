@@ -159,6 +159,8 @@ public:
     RoutineHandle lifeBarGrayEffectHandle;
     // The fractions last given to the three marks.
     float lifeBarBlackValue = 0, lifeBarGrayValue = 0, lifeBarWeakerLineValue = 0;
+    unsigned lifeBarMissingLogged = 0;  // one bit per life-bar object already reported missing
+    unsigned lifeBarShakeCount = 0;     // shakes started: a cut one can tell it was replaced
 
     void toxinStart();
     engine::GameObject* callToxin();

@@ -15,6 +15,9 @@ public:
     int status = 0;  // 0 in the pool, 1 in the kidney, 2 flowing out
     engine::Vec3 cashPosition;
     engine::TweenHandle path;  // the running outflow move
+    // Counts the times the particle was taken from the pool: a timer started for
+    // an earlier throw must not act on the particle's next life.
+    int throwCount = 0;
 
     static void fields(engine::Fields& f);
     void start() override;
@@ -22,6 +25,10 @@ public:
     void lateUpdate() override;
     void afterDraw() override;
     void sleep();
+
+private:
+    friend class mavikScript;
+    bool snapped_ = false;  // the drawn position is rounded; cashPosition holds the exact one
 };
 
 }  // namespace dureza

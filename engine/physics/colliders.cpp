@@ -74,7 +74,8 @@ void Rigidbody2D::fields(Fields& f) {
         .add("gravityScale", &Rigidbody2D::gravityScale)
         .add("mass", &Rigidbody2D::mass)
         .add("linearDamping", &Rigidbody2D::linearDamping)
-        .add("fixedRotation", &Rigidbody2D::fixedRotation);
+        .add("fixedRotation", &Rigidbody2D::fixedRotation)
+        .add("simulated", &Rigidbody2D::simulated);
 }
 
 namespace {

@@ -42,6 +42,9 @@ public:
     float mass = 1;
     float linearDamping = 0;
     bool fixedRotation = false;
+    // Off: the body neither moves nor touches anything (its velocity is kept);
+    // the object stays wherever scripts put it.
+    bool simulated = true;
     static void fields(Fields& f);
     void addImpulse(Vec2 impulse);
     void setVelocity(Vec2 v);

@@ -191,6 +191,8 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
         if (e.mass != rb->mass) e.massDirty = true;
         body->SetGravityScale(rb->gravityScale);
         body->SetLinearDamping(rb->linearDamping);
+        // Switching off ends its contacts here, reported as exits after the step.
+        if (body->IsEnabled() != rb->simulated) body->SetEnabled(rb->simulated);
     }
 
     // Fixtures: one per collider, rebuilt when its shape changes.
@@ -295,7 +297,7 @@ void Physics2D::wakeOverlapping(b2Body* body) {
 
 void Physics2D::writeBack() {
     for (auto& [key, e] : bodies_) {
-        if (e.body->GetType() != b2_dynamicBody || !e.body->IsAwake()) continue;
+        if (e.body->GetType() != b2_dynamicBody || !e.body->IsAwake() || !e.body->IsEnabled()) continue;
         GameObject* o = e.object.get();
         Rigidbody2D* rb = e.rigidbody.get();
         if (!o || !rb) continue;

@@ -293,6 +293,33 @@ TEST_F(PhysicsTest, AnUnknownBodyTypeIsReportedOnceAndFalls) {
     EXPECT_EQ(t.find("flying"), t.rfind("flying")) << t;
 }
 
+TEST_F(PhysicsTest, ABodyNotSimulatedStaysPutTouchesNothingAndResumesWhenSwitchedBack) {
+    GameObject* z = zone("zone", {0, 0, 0}, {16, 16});
+    z->addComponent<TriggerLog>();
+    GameObject* b = ball("ball", {0, 40, 0});
+    auto* rb = b->getComponent<Rigidbody2D>();
+    rb->simulated = false;
+    frames(30);
+    EXPECT_EQ(b->position(), (Vec3{0, 40, 0}));  // no fall
+
+    b->setPosition({0, 0, 0});  // parked inside the zone by script
+    frames(3);
+    EXPECT_TRUE(log(z).empty());
+    EXPECT_EQ(b->position(), (Vec3{0, 0, 0}));
+
+    rb->simulated = true;
+    frames(2);
+    EXPECT_EQ(log(z), (Strings{"enter ball"}));
+    EXPECT_LT(b->position().y, 0);  // falling again
+
+    rb->simulated = false;  // switched off mid-contact: the contact ends
+    frames(1);
+    const Vec3 held = b->position();
+    frames(10);
+    EXPECT_EQ(log(z), (Strings{"enter ball", "exit ball"}));
+    EXPECT_EQ(b->position(), held);
+}
+
 // ---- point tests (no physics needed) -------------------------------------------------
 
 TEST(ColliderPoints, FollowAMirroredScaledParent) {
