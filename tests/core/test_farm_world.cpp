@@ -16,6 +16,7 @@
 #include "engine/log.hpp"
 #include "engine/platform/notifications.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/random.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/save_store.hpp"
@@ -32,6 +33,8 @@ TEST(FarmWorld, TheRoomAtHalfPastTenShowsTheManAndTheDog) {
     const fs::path dir = fs::temp_directory_path() / ("farm-world-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     engine::LogCapture log;
+    // The kidney's colours are drawn: one seed, one picture.
+    engine::ScopedRandom random{std::make_unique<engine::SeededRandom>(7)};
     {
         engine::World world;
         engine::ManualClock device, trusted;
