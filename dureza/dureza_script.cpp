@@ -13,12 +13,8 @@ namespace dureza {
 
 namespace {
 
-// The engine's bodies have no "simulated" switch: a body takes part in physics while
-// its rigidbody is enabled, and a collider left on without it would become a wall.
-// So the rigidbody and the colliders go on and off together.
 void setSimulated(engine::GameObject& o, bool on) {
-    if (auto* rb = o.getComponent<engine::Rigidbody2D>()) rb->setEnabled(on);
-    for (engine::Collider2D* c : o.getComponents<engine::Collider2D>()) c->setEnabled(on);
+    if (auto* rb = o.getComponent<engine::Rigidbody2D>()) rb->simulated = on;
 }
 
 std::vector<engine::Vec3> localPositions(const std::vector<Obj>& objects) {

@@ -132,7 +132,7 @@ TEST_F(DurezaView, CallToxinHandsOutEachSlotOnceUntilNoneIsFree) {
     view->toxinObjects[0]->setLocalScale({0, 0, 1});
     engine::GameObject* first = view->callToxin();
     ASSERT_EQ(first, view->toxinObjects[0].get());
-    EXPECT_TRUE(first->getComponent<engine::Rigidbody2D>()->enabled());
+    EXPECT_TRUE(first->getComponent<engine::Rigidbody2D>()->simulated);
     EXPECT_TRUE(first->getComponent<toxinScript>()->enabled());
     EXPECT_EQ(first->localScale().x, 1);
     EXPECT_EQ(first->localScale().y, 1);
@@ -221,8 +221,7 @@ TEST_F(DurezaView, BloodPoursInAtTheFirstWayInPointAndStaysBounded) {
     ASSERT_LE(balls.size(), 12u);
     for (engine::GameObject* b : balls) {
         EXPECT_EQ(b->position(), (engine::Vec3{-14, 20, 0}));  // not simulated: no fall
-        EXPECT_FALSE(b->getComponent<engine::Rigidbody2D>()->enabled());
-        EXPECT_FALSE(b->getComponent<engine::CircleCollider2D>()->enabled());
+        EXPECT_FALSE(b->getComponent<engine::Rigidbody2D>()->simulated);
     }
 
     // F1: one more, where the template puts it, as the template has it.
@@ -231,7 +230,7 @@ TEST_F(DurezaView, BloodPoursInAtTheFirstWayInPointAndStaysBounded) {
     world.frame(kFrame);
     engine::GameObject* extra = nullptr;
     for (const auto& o : world.objects())
-        if (!o->destroyed() && o->name == "ball(Clone)" && o->getComponent<engine::Rigidbody2D>()->enabled())
+        if (!o->destroyed() && o->name == "ball(Clone)" && o->getComponent<engine::Rigidbody2D>()->simulated)
             extra = o.get();
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(extra->position().x, 5);
