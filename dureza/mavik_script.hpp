@@ -142,6 +142,8 @@ public:
     bool expBuyEnabledCheck() const;
     Routine expBuyEnableEffectChecker();
     void saveParameter();
+    // Routines end with the object: a menu move cut short must not leave the button dead.
+    void onDisable() override;
 
     // ---- toxin particles and the life bar (mavik_toxin.cpp)
     static constexpr int toxinLength = 300;

@@ -166,6 +166,8 @@ Routine mavikScript::_callMenu(bool open) {
     isCallMenu = false;
 }
 
+void mavikScript::onDisable() { isCallMenu = false; }
+
 Routine mavikScript::menuChecker() {
     for (;;) {
         buyEnabledCheck();

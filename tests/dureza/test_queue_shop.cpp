@@ -530,6 +530,18 @@ TEST_F(QueueShopTest, TheMenuSlidesAndIgnoresCallsWhileBusy) {
     EXPECT_FLOAT_EQ(icon->color.a, 1);
 }
 
+TEST_F(QueueShopTest, AMenuMoveCutShortByHidingTheKidneyLeavesTheButtonWorking) {
+    m->overEnding = true;
+    begin();
+    mavik->callMenu();
+    world.runFor(0.2, kFrame);
+    mavik->gameObject().setActive(false);
+    mavik->gameObject().setActive(true);
+    EXPECT_FALSE(mavik->isCallMenu);
+    mavik->callMenu();
+    EXPECT_FALSE(mavik->callMenuSwitch);  // the second press closes it again
+}
+
 TEST_F(QueueShopTest, WithoutAMenuGroupTheKidneyKeepsItsTaps) {
     mavik->menuGroup = {};
     begin();
