@@ -150,7 +150,9 @@ def tube():
 
 def life_bar():
     inside = {"maskInteraction": "inside"}
-    return obj("lifeBar", position=(25, 48), children=[
+    # The bar hangs from the view's left edge (x -36 on a 9:16 screen; the screen
+    # layout moves it there on wider screens), its right end 61 units in.
+    return obj("lifeBar", position=(-36, 48), children=[obj("lifeBarFrame", position=(61, 0), children=[
         obj("lifeBarBack", components=[sprite("bar_back", 20)]),
         obj("lifeBarMask", components=[comp("spriteMask", {"spriteName": "bar_mask"})]),
         obj("lifeBarGray", position=(-50, 0), components=[sprite("bar_gray", 21, **inside)], children=[
@@ -158,7 +160,7 @@ def life_bar():
         obj("lifeBarBlack", position=(-50, 0), components=[sprite("bar_black", 22, **inside)]),
         obj("weakerBase", position=(-50, 0), children=[
             obj("lifeBarWeakerLine", position=(30, 0), components=[sprite("bar_line", 23)])]),
-    ])
+    ])])
 
 
 def controller_fields():

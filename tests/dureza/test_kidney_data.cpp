@@ -294,7 +294,7 @@ TEST_F(KidneyData, ButtonsCallTheControllerByNamesItAnswers) {
     const auto* core = farm->world.findWithTag("Main")->getComponent<core::mainScript>();
     EXPECT_EQ(core->menuGroup.get(), mavik->menuGroup.get());
     EXPECT_EQ(core->newspaperView.get(), &mavik->zozereverod->gameObject());
-    EXPECT_EQ(core->lifeBar.get(), mavik->lifeBarGray->parent());
+    EXPECT_EQ(core->lifeBar.get(), mavik->lifeBarGray->parent()->parent());
     EXPECT_TRUE(mavik->oldTvFilter && !mavik->oldTvFilter->enabled());
 }
 
