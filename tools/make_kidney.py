@@ -126,10 +126,11 @@ def path_markers():
 
 
 def panel():
+    # No floor: toxin sinks through the kidney and drains out below it, so the pool
+    # never silts up the bottom rows.
     walls = [
-        obj("kidneyFloor", position=(0, -61), components=[comp("boxCollider2D", {"size": [60, 2]})]),
-        obj("kidneyWallLeft", position=(-29, -40), components=[comp("boxCollider2D", {"size": [2, 44]})]),
-        obj("kidneyWallRight", position=(29, -40), components=[comp("boxCollider2D", {"size": [2, 44]})]),
+        obj("kidneyWallLeft", position=(-29, -44), components=[comp("boxCollider2D", {"size": [2, 52]})]),
+        obj("kidneyWallRight", position=(29, -44), components=[comp("boxCollider2D", {"size": [2, 52]})]),
     ]
     return obj("kidneyPanel", position=(0, 64), children=[
         obj("kidneyBack", position=(0, -40), components=[sprite("kidney_back", 1)]),
@@ -222,10 +223,11 @@ def kidney():
 
 
 def toxin_template():
-    # An impulse of up to 30 lifts a particle about 2 units before it drops to the floor.
+    # An impulse of up to 30 lifts a particle about 2 units; it then sinks slowly, so the
+    # coloured ones are still inside when their outflow starts.
     return obj("toxin", components=[
         sprite("toxin_gray", 12),
-        comp("rigidbody2D", {"bodyType": "dynamic", "mass": 1, "gravityScale": 1.5, "fixedRotation": True}),
+        comp("rigidbody2D", {"bodyType": "dynamic", "mass": 3, "gravityScale": 0.35, "fixedRotation": True}),
         comp("circleCollider2D", {"radius": 1}),
         comp("toxinScript"),
     ])
