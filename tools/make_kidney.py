@@ -300,16 +300,14 @@ def find(objects, id_):
 
 def rewrite(scene):
     objects = scene["objects"]
-    # Where the canvas goes: just before the canvas of the clock and the alert.
     objects[:] = [o for o in objects if o.get("id") not in OUR_ROOTS]
-    at = next((i for i, o in enumerate(objects) if o.get("id") == "canvas"), len(objects))
-    objects.insert(at, kidney_canvas())
 
+    # The canvas hangs under the portrait HUD, so the landscape layout puts it away with the kidney.
     hud = find(objects, "portraitHud")
     if hud is None:
         raise SystemExit("farm.json: no portraitHud under the camera")
-    kids = [c for c in hud.get("children", []) if c.get("id") not in ("mavik", "newspaperView")]
-    hud["children"] = kids + [kidney()]
+    kids = [c for c in hud.get("children", []) if c.get("id") not in ("mavik", "newspaperView", "kidneyCanvas")]
+    hud["children"] = kids + [kidney(), kidney_canvas()]
 
     camera = find(objects, "camera")
     comps = [c for c in camera.get("components", []) if c.get("id") != "oldTvFilter"]

@@ -141,8 +141,12 @@ void visitCanvases(World& world, Vec2 screen, Fn&& fn) {
     auto canvases = world.findObjectsOfType<Canvas>();
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : canvases)
+    for (Canvas* c : canvases) {
+        // A canvas scaled to nothing, or hung under such an object, is put away.
+        const Vec3 s = c->gameObject().lossyScale();
+        if (s.x == 0 || s.y == 0) continue;
         walk(c->gameObject(), canvasLayout(c, int(screen.x), int(screen.y)), 1.0f, true, fn);
+    }
 }
 
 struct Span {

@@ -146,6 +146,21 @@ TEST_F(Ui, ScaleZeroHidesTheElementAndEverythingUnderIt) {
     EXPECT_EQ(ui.hitTest(100, 50), nullptr);
 }
 
+TEST_F(Ui, ACanvasUnderAnObjectScaledToNothingIsPutAway) {
+    GameObject* holder = w.createObject("hud");
+    GameObject* root = canvas();
+    root->setParent(holder);
+    GameObject* p = panel(root, {1, 0, 0, 1}, {100, 50});
+    p->addComponent<UiButton>();
+    ASSERT_NE(ui.hitTest(100, 50), nullptr);
+    holder->setLocalScale({0, 0, 1});
+    ui.draw(image);
+    EXPECT_EQ(inkOf(image).count, 0);
+    EXPECT_EQ(ui.hitTest(100, 50), nullptr);
+    holder->setLocalScale({1, 1, 1});
+    EXPECT_NE(ui.hitTest(100, 50), nullptr);
+}
+
 TEST_F(Ui, PanelGroupAlphasMultiplyDownTheTree) {
     struct Case {
         float canvasAlpha, imageAlpha;
