@@ -1,6 +1,7 @@
 #include "engine/render/render_system.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 #include <tuple>
@@ -287,11 +288,25 @@ void RenderSystem::render() {
             const Color& tint = r.color;
             if (hsv || tint != Color{}) {
                 shaded.resize(a.pixels.pixels.size());
+                // Pixel art has few colours: each distinct texel colour is worked out once.
+                struct Memo {
+                    Rgba in, out;
+                    bool used = false;
+                };
+                std::array<Memo, 64> memo{};
                 for (size_t t = 0; t < shaded.size(); ++t) {
                     const Rgba p = texels[t];
+                    const uint32_t key = (uint32_t(p.r) * 73856093u) ^ (uint32_t(p.g) * 19349663u) ^
+                                         (uint32_t(p.b) * 83492791u) ^ (uint32_t(p.a) * 2654435761u);
+                    Memo& e = memo[(key >> 7) & 63u];
+                    if (e.used && e.in == p) {
+                        shaded[t] = e.out;
+                        continue;
+                    }
                     Rgba q{channel(p.r * tint.r), channel(p.g * tint.g), channel(p.b * tint.b), channel(p.a * tint.a)};
                     if (hsv && q.a) q = applyHsv(q, hsv->hue, hsv->saturation, hsv->brightness);
                     shaded[t] = q;
+                    e = {p, q, true};
                 }
                 texels = shaded.data();
             }
