@@ -22,6 +22,7 @@
 #include "engine/save_store.hpp"
 #include "engine/trace.hpp"
 #include "tests/support/scene_harness.hpp"
+#include "tests/support/shipped_farm.hpp"
 
 namespace core {
 namespace {
@@ -30,34 +31,17 @@ namespace fs = std::filesystem;
 using engine::GameObject;
 
 TEST(FarmWorld, TheRoomAtHalfPastTenShowsTheManAndTheDog) {
-    const fs::path dir = fs::temp_directory_path() / ("farm-world-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    engine::LogCapture log;
     // The kidney's colours are drawn: one seed, one picture.
     engine::ScopedRandom random{std::make_unique<engine::SeededRandom>(7)};
     {
-        engine::World world;
-        engine::ManualClock device, trusted;
-        engine::RecordingNotifications notes;
-        const engine::DateTime t = engine::DateTime::make(2027, 1, 3, 10, 30, 0);
-        device.set(t);
-        trusted.set(t);
-        auto store = engine::SaveStore::open(dir);
-        auto& s = world.services();
-        s.deviceClock = &device;
-        s.trustedClock = &trusted;
-        s.notifications = &notes;
-        s.saveStore = store.get();
         // A returning player: the first-play notice was shown three times already.
-        store->setInt("FIRST_INFOMATION_COUNT", 3);
-        world.setDataDirectory(FARM_DATA_DIR);
-        registerComponents();
-        engine::PlatformOptions o;
-        o.dataDir = FARM_DATA_DIR;
-        engine::Platform platform(world, o);
-        ASSERT_TRUE(world.loadSceneNow("farm"));
+        ShippedFarm farm("farm-world", engine::DateTime::make(2027, 1, 3, 10, 30, 0),
+                         [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
+        ASSERT_TRUE(farm.loaded) << farm.log.text();
+        engine::World& world = farm.world;
+        engine::Platform& platform = *farm.platform;
         // The clocks stand still: every run sees the same moment.
-        for (int f = 0; f < 360; ++f) world.frame(1.0 / 60.0);
+        farm.frames(360);
 
         GameObject* man = world.findWithTag("Father");
         GameObject* dog = world.findWithTag("Dog");
@@ -86,11 +70,8 @@ TEST(FarmWorld, TheRoomAtHalfPastTenShowsTheManAndTheDog) {
         size_t differ = 0;
         for (size_t i = 0; i < shot.pixels.size(); ++i) differ += !(shot.pixels[i] == kept->pixels[i]);
         EXPECT_EQ(differ, 0u) << "pixels differ from " << golden;
-        world.destroyAll();
-        world.services() = {};
+        EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
     }
-    fs::remove_all(dir);
-    EXPECT_FALSE(log.contains("error:")) << log.text();
 }
 
 // Walks the man to the window and the dog with him, then both stand.

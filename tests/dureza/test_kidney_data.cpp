@@ -21,6 +21,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/save_store.hpp"
 #include "engine/ui/ui.hpp"
+#include "tests/support/shipped_farm.hpp"
 
 namespace dureza {
 namespace {
@@ -30,44 +31,10 @@ using engine::GameObject;
 
 class KidneyData : public ::testing::Test {
 protected:
-    struct Farm {
-        fs::path dir = fs::temp_directory_path() / ("kidney-data-" + std::to_string(::getpid()));
-        engine::LogCapture log;
-        engine::World world;
-        engine::ManualClock device, trusted;
-        engine::RecordingNotifications notes;
-        std::unique_ptr<engine::SaveStore> store;
-        std::unique_ptr<engine::Platform> platform;
-        bool loaded = false;
-
-        Farm() {
-            fs::remove_all(dir);
-            const engine::DateTime t = engine::DateTime::make(2027, 1, 3, 10, 30, 0);
-            device.set(t);
-            trusted.set(t);
-            store = engine::SaveStore::open(dir);
-            auto& s = world.services();
-            s.deviceClock = &device;
-            s.trustedClock = &trusted;
-            s.notifications = &notes;
-            s.saveStore = store.get();
-            world.setDataDirectory(FARM_DATA_DIR);
-            core::registerComponents();
-            engine::PlatformOptions o;
-            o.dataDir = FARM_DATA_DIR;
-            platform = std::make_unique<engine::Platform>(world, o);
-            loaded = world.loadSceneNow("farm");
-        }
-        ~Farm() {
-            world.destroyAll();
-            platform.reset();
-            world.services() = {};
-            fs::remove_all(dir);
-        }
-    };
+    using Farm = core::ShippedFarm;
     static inline Farm* farm = nullptr;
 
-    static void SetUpTestSuite() { farm = new Farm(); }
+    static void SetUpTestSuite() { farm = new Farm("kidney-data"); }
     static void TearDownTestSuite() {
         delete farm;
         farm = nullptr;

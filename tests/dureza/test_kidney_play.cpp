@@ -1,0 +1,70 @@
+// The kidney as shipped, played through the pointer: taps on the blocks' colliders
+// in the farm scene burst a group, lower the dog's toxin, throw particles and pay EXP.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/main_script.hpp"
+#include "dureza/blood_block.hpp"
+#include "dureza/mavik_script.hpp"
+#include "engine/input/input.hpp"
+#include "engine/platform/platform.hpp"
+#include "engine/random.hpp"
+#include "engine/save_store.hpp"
+#include "tests/support/shipped_farm.hpp"
+
+namespace dureza {
+namespace {
+
+TEST(KidneyPlay, TapsOnTheShippedKidneyBurstAGroupCleanToxinAndPay) {
+    engine::ScopedRandom random{std::make_unique<engine::SeededRandom>(3)};
+    // A returning player: no first-play notice over the kidney.
+    core::ShippedFarm farm("kidney-play", engine::DateTime::make(2027, 1, 3, 10, 30, 0),
+                           [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
+    ASSERT_TRUE(farm.loaded) << farm.log.text();
+    engine::World& world = farm.world;
+    engine::Platform& platform = *farm.platform;
+    farm.frames(120);
+
+    auto* mavik = world.findWithTag("Mavik")->getComponent<mavikScript>();
+    auto* core = world.findWithTag("Main")->getComponent<core::mainScript>();
+    ASSERT_TRUE(mavik && core);
+    ASSERT_FALSE(mavik->isAlert || mavik->isBlocked() || mavik->callMenuSwitch);
+    // Only the two bottom-left blocks share a colour.
+    GridModel& grid = mavik->grid();
+    for (int r = 0; r < gridRows; ++r)
+        for (int c = 0; c < gridColumns; ++c) grid.setBlock({r, c}, 2 + (r + c) % 2, 0);
+    grid.setBlock({3, 0}, 0, 0);
+    grid.setBlock({3, 1}, 0, 0);
+    const GridBlock& left = grid.block(18);
+    const int taps = static_cast<int>(std::ceil(left.maxLife / mavik->power()));
+    ASSERT_GT(taps, 0);
+
+    ASSERT_GT(core->blockPower, 0);
+    core->toxinValue = core->maxLife * 0.6f;
+    const float before = core->toxinValue;
+    const engine::Vec3 p = mavik->block(18)->gameObject().position();
+    const engine::Vec2 centre{p.x + 4.5f, p.y + 4.5f};
+    for (int i = 0; i < taps; ++i) {
+        platform.input->pointerDownWorld(0, centre);
+        world.frame(1.0 / 60.0);
+        platform.input->pointerUpWorld(0, centre);
+        world.frame(1.0 / 60.0);
+    }
+    EXPECT_TRUE(grid.block(18).isExplotion || !grid.block(18).isRun) << farm.log.text();
+    EXPECT_TRUE(grid.block(19).isExplotion || !grid.block(19).isRun);
+    EXPECT_LT(core->toxinValue, before - 1.5f * core->blockPower);
+    EXPECT_GE(std::count(mavik->toxinChecks.begin(), mavik->toxinChecks.end(), true), 6);
+
+    farm.frames(4 * 60);
+    EXPECT_GT(mavik->exp, 0);
+    ASSERT_TRUE(mavik->expText);
+    EXPECT_EQ(mavik->expText->text, mavik->expShorten(mavik->exp));
+    for (int id : {18, 19}) EXPECT_TRUE(grid.block(id).isRun && !grid.block(id).isFall) << id;
+    EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
+}
+
+}  // namespace
+}  // namespace dureza
