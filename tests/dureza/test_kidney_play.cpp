@@ -13,6 +13,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/random.hpp"
 #include "engine/save_store.hpp"
+#include "engine/ui/ui.hpp"
 #include "tests/support/shipped_farm.hpp"
 
 namespace dureza {
@@ -63,6 +64,51 @@ TEST(KidneyPlay, TapsOnTheShippedKidneyBurstAGroupCleanToxinAndPay) {
     ASSERT_TRUE(mavik->expText);
     EXPECT_EQ(mavik->expText->text, mavik->expShorten(mavik->exp));
     for (int id : {18, 19}) EXPECT_TRUE(grid.block(id).isRun && !grid.block(id).isFall) << id;
+    EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
+}
+
+// The screen pixel at the middle of a UI element of the shipped scene.
+engine::Vec2 middleOf(engine::World& world, const char* name) {
+    for (const auto& o : world.objects())
+        if (!o->destroyed() && o->name == name)
+            if (const auto* r = o->getComponent<engine::UiRect>()) {
+                const engine::UiRect::Box b = r->screenBox();
+                return {b.x + b.w / 2, b.y + b.h / 2};
+            }
+    ADD_FAILURE() << "no UI element " << name;
+    return {};
+}
+
+TEST(KidneyPlay, TheMenuButtonOpensTheShopAndTheBuyButtonBuysALevel) {
+    core::ShippedFarm farm("kidney-shop", engine::DateTime::make(2027, 1, 3, 10, 30, 0), [](engine::SaveStore& store) {
+        store.setInt("FIRST_INFOMATION_COUNT", 3);
+        store.setInt("PARAMETER_LEVELS", 1);  // bought before: no first-buy notice
+        store.setLong("EXP", 1000);
+    });
+    ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.frames(120);
+    auto* mavik = farm.world.findWithTag("Mavik")->getComponent<mavikScript>();
+    ASSERT_TRUE(mavik);
+    ASSERT_EQ(mavik->parameterLevels, 1);
+    const int64_t price = mavik->blockPlaceGet(1);
+    ASSERT_GT(price, 0);
+    ASSERT_LE(price, mavik->exp);
+    const float power = mavik->power();
+
+    auto press = [&](engine::Vec2 at) {
+        farm.platform->input->pointerDown(0, at);
+        farm.frames(1);
+        farm.platform->input->pointerUp(0, at);
+        farm.frames(1);
+    };
+    press(middleOf(farm.world, "menuButton"));
+    EXPECT_TRUE(mavik->callMenuSwitch);
+    farm.frames(40);  // the menu has slid in
+    press(middleOf(farm.world, "buyButton"));
+    EXPECT_EQ(mavik->parameterLevels, 2);
+    EXPECT_EQ(mavik->exp, 1000 - price);
+    EXPECT_GT(mavik->power(), power);
+    EXPECT_EQ(farm.store->getInt("PARAMETER_LEVELS", 0), 2);
     EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
 }
 
