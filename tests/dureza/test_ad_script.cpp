@@ -1,7 +1,6 @@
 // The video-ad adapter: callbacks only raise flags (from any thread); the next
 // frame freezes time and sound while a video plays and tells the kidney how it ended.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "core/main_script.hpp"
-#include "core/register.hpp"
 #include "dureza/ad_script.hpp"
 #include "dureza/mavik_script.hpp"
 #include "engine/audio/audio.hpp"
@@ -22,6 +20,7 @@
 #include "engine/save_store.hpp"
 #include "engine/trace.hpp"
 #include "engine/world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace fs = std::filesystem;
 
@@ -41,19 +40,6 @@ size_t count(const std::string& text, const std::string& needle) {
 class AdAdapter : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("farm-ad-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "audio");
-        std::ofstream(dir / "audio" / "manifest.json") << R"({"clips": {"bgm/forest": 2.0, "se/knock": 0.3}})";
-        core::registerComponents();
-        store = engine::SaveStore::open(dir);
-        world.services().saveStore = store.get();
-        world.setDataDirectory(dir);
-        engine::PlatformOptions options;
-        options.dataDir = dir;
-        platform = std::make_unique<engine::Platform>(world, options);
-
         engine::GameObject* mainObject = world.createObject("main");
         mainObject->tag = "Main";
         m = mainObject->addComponent<core::mainScript>();
@@ -84,10 +70,6 @@ protected:
     }
     void TearDown() override {
         engine::trace().setSink(nullptr);
-        world.destroyAll();
-        platform.reset();
-        store.reset();
-        fs::remove_all(dir);
     }
     engine::AudioSource* speaker(const std::string& clip, bool loop) {
         auto* s = world.createObject(clip)->addComponent<engine::AudioSource>();
@@ -99,10 +81,12 @@ protected:
     void close() { ad->onCloseAd("app", "net"); }
 
     engine::LogCapture log;
-    fs::path dir;
-    engine::World world;
-    std::unique_ptr<engine::SaveStore> store;
-    std::unique_ptr<engine::Platform> platform;
+    testing_support::TestWorld bench{"farm-ad", [](const fs::path& d) {
+        fs::create_directories(d / "audio");
+        std::ofstream(d / "audio" / "manifest.json") << R"({"clips": {"bgm/forest": 2.0, "se/knock": 0.3}})";
+    }};
+    engine::World& world = bench.world;
+    std::unique_ptr<engine::Platform>& platform = bench.platform;
     core::mainScript* m = nullptr;
     mavikScript* kidney = nullptr;
     adScript* ad = nullptr;

@@ -1,7 +1,6 @@
 // The ad block's countdown and question, the newspaper and the festival, and the
 // cold sleep's blocks, on a small world with the core, the panel and the kidney.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,7 +12,6 @@
 
 #include "core/alert.hpp"
 #include "core/main_script.hpp"
-#include "core/register.hpp"
 #include "core/remote_config.hpp"
 #include "core/text_storage.hpp"
 #include "core/vibration.hpp"
@@ -29,6 +27,7 @@
 #include "engine/save_store.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace fs = std::filesystem;
 using engine::DateTime;
@@ -39,18 +38,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 const DateTime kStart = DateTime::make(2021, 3, 10, 9, 0, 0);
 const std::string kFestivalLine = "festival!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
-
-void writeLevels(const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file);
-    out << R"({"block_status": {"sheets": [{"name": "block", "list": [)";
-    for (int level = 0; level <= maxBlockLevel; ++level)
-        out << (level ? "," : "") << R"({"level": )" << level << R"(, "life": 100, "money": 10})";
-    out << R"(]}]}, "pressure_status": {"sheets": [{"name": "pressure", "list": [)";
-    for (int level = 0; level <= maxParameterLevel; ++level)
-        out << (level ? "," : "") << R"({"level": )" << level << R"(, "place": 30, "pressure_power": 1.0})";
-    out << "]}]}}";
-}
 
 // The newspaper's 14 pictures and the block's own states.
 void writeAnimations(const fs::path& file) {
@@ -75,25 +62,6 @@ protected:
     bool startAsleep = false;
 
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (ch == '/') ch = '_';
-        dir = fs::temp_directory_path() / ("farm-adsleep-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "scenes");
-        writeLevels(dir / "kidney" / "levels.json");
-        writeAnimations(dir / "animations" / "kidney.json");
-        // The game's clip list: a sound table naming unknown clips stops the game.
-        fs::create_directories(dir / "audio");
-        fs::copy_file(fs::path(FARM_DATA_DIR) / "audio" / "manifest.json", dir / "audio" / "manifest.json");
-        core::registerComponents();
-        store = engine::SaveStore::open(dir);
-        world.services().saveStore = store.get();
-        world.setDataDirectory(dir);
-        engine::PlatformOptions options;
-        options.dataDir = dir;
-        platform = std::make_unique<engine::Platform>(world, options);
-
         engine::GameObject* mainObject = world.createObject("main");
         mainObject->tag = "Main";
         rc = mainObject->addComponent<core::remoteConfigScript>();
@@ -175,12 +143,6 @@ protected:
                 for (int c = 0; c < gridColumns; ++c) mavik->grid().setBlock({r, c}, 2 + (r + c) % 2, 0);
         }
     }
-    void TearDown() override {
-        world.destroyAll();
-        platform.reset();
-        store.reset();
-        fs::remove_all(dir);
-    }
 
     engine::GameObject* makeHidden(const char* name, engine::GameObject* parent = nullptr) {
         engine::GameObject* o = world.createObject(name, parent);
@@ -216,10 +178,16 @@ protected:
 
     engine::ScopedRandom random{std::make_unique<engine::LowestRandom>()};
     engine::LogCapture log;
-    fs::path dir;
-    engine::World world;
-    std::unique_ptr<engine::SaveStore> store;
-    std::unique_ptr<engine::Platform> platform;
+    testing_support::TestWorld bench{"farm-adsleep", [](const fs::path& d) {
+        testing_support::writeLevelTables(d, [](int) { return 100.0f; }, 30);
+        writeAnimations(d / "animations" / "kidney.json");
+        // The game's clip list: a sound table naming unknown clips stops the game.
+        fs::create_directories(d / "audio");
+        fs::copy_file(fs::path(FARM_DATA_DIR) / "audio" / "manifest.json", d / "audio" / "manifest.json");
+    }};
+    engine::World& world = bench.world;
+    std::unique_ptr<engine::SaveStore>& store = bench.store;
+    std::unique_ptr<engine::Platform>& platform = bench.platform;
     core::remoteConfigScript* rc = nullptr;
     core::mainScript* m = nullptr;
     core::vibrationScript* vib = nullptr;

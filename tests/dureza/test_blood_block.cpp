@@ -2,16 +2,13 @@
 // pressed look, the explosion, the joints after a refill, the fade-in and the
 // whole-unit drawing of a fall.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/register.hpp"
 #include "dureza/blood_block.hpp"
 #include "dureza/mavik_script.hpp"
 #include "engine/log.hpp"
@@ -21,6 +18,7 @@
 #include "engine/render/animator.hpp"
 #include "engine/render/components.hpp"
 #include "engine/world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace fs = std::filesystem;
 
@@ -33,20 +31,6 @@ std::vector<std::string> names(const std::string& prefix, int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) out.push_back(prefix + std::to_string(i));
     return out;
-}
-
-// Level 0 has life 3, every other level 64 (so life / 64 x (level + 10) can land on halves).
-void writeLevels(const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file);
-    out << R"({"block_status": {"sheets": [{"name": "block", "list": [)";
-    for (int level = 0; level <= maxBlockLevel; ++level)
-        out << (level ? "," : "") << R"({"level": )" << level << R"(, "life": )" << (level ? 64 : 3)
-            << R"(, "money": 10})";
-    out << R"(]}]}, "pressure_status": {"sheets": [{"name": "pressure", "list": [)";
-    for (int level = 0; level <= maxParameterLevel; ++level)
-        out << (level ? "," : "") << R"({"level": )" << level << R"(, "place": 10, "pressure_power": 1.0})";
-    out << "]}]}}";
 }
 
 // Hands out the queued integers first, then the bottom of each range.
@@ -68,18 +52,6 @@ private:
 class BloodBlockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("farm-blood-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "scenes");
-        writeLevels(dir / "kidney" / "levels.json");
-        core::registerComponents();
-        world.setDataDirectory(dir);
-        engine::PlatformOptions options;
-        options.dataDir = dir;
-        platform = std::make_unique<engine::Platform>(world, options);
-
         engine::GameObject* kidney = world.createObject("kidney");
         kidney->tag = "Mavik";
         mavik = kidney->addComponent<mavikScript>();
@@ -103,11 +75,6 @@ protected:
         for (int r = 0; r < gridRows; ++r)
             for (int c = 0; c < gridColumns; ++c) paint({r, c}, 2 + (r + c) % 2);
         world.frame(kFrame);
-    }
-    void TearDown() override {
-        world.destroyAll();
-        platform.reset();
-        fs::remove_all(dir);
     }
 
     static int id(int row, int column) { return row * gridColumns + column; }
@@ -135,9 +102,12 @@ protected:
 
     engine::ScopedRandom random{std::make_unique<engine::LowestRandom>()};
     engine::LogCapture log;
-    fs::path dir;
-    engine::World world;
-    std::unique_ptr<engine::Platform> platform;
+    // Level 0 has life 3, every other level 64 (so life / 64 x (level + 10) can land on halves).
+    testing_support::TestWorld bench{"farm-blood", [](const fs::path& d) {
+        testing_support::writeLevelTables(d, [](int level) { return level ? 64.0f : 3.0f; });
+    }};
+    engine::World& world = bench.world;
+    std::unique_ptr<engine::Platform>& platform = bench.platform;
     mavikScript* mavik = nullptr;
 };
 

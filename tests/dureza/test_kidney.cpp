@@ -2,29 +2,26 @@
 // explosion cleans (never under the floor), the EXP save, who may block the taps
 // and two fingers at once.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "core/main_script.hpp"
-#include "core/register.hpp"
 #include "core/remote_config.hpp"
 #include "core/vibration.hpp"
 #include "dureza/blood_block.hpp"
 #include "dureza/mavik_script.hpp"
 #include "engine/log.hpp"
 #include "engine/physics/colliders.hpp"
-#include "engine/platform/platform.hpp"
 #include "engine/random.hpp"
 #include "engine/render/components.hpp"
 #include "engine/save_store.hpp"
 #include "engine/world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace fs = std::filesystem;
 using engine::DateTime;
@@ -36,46 +33,15 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr float kBlockPower = 10;
 const DateTime kStart = DateTime::make(2021, 3, 10, 9, 0, 0);
 
-// Every level has life 100, so a power of 35 needs three taps.
-void writeLevels(const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file);
-    out << R"({"block_status": {"sheets": [{"name": "block", "list": [)";
-    for (int level = 0; level <= maxBlockLevel; ++level)
-        out << (level ? "," : "") << R"({"level": )" << level << R"(, "life": 100, "money": 10})";
-    out << R"(]}]}, "pressure_status": {"sheets": [{"name": "pressure", "list": [)";
-    for (int level = 0; level <= maxParameterLevel; ++level)
-        out << (level ? "," : "") << R"({"level": )" << level << R"(, "place": 10, "pressure_power": 1.0})";
-    out << "]}]}}";
-}
-
 class KidneyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (ch == '/') ch = '_';
-        dir = fs::temp_directory_path() / ("farm-kidney-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "scenes");
-        writeLevels(dir / "kidney" / "levels.json");
-        core::registerComponents();
-        store = engine::SaveStore::open(dir);
-        world.services().saveStore = store.get();
-        world.setDataDirectory(dir);
-        engine::PlatformOptions options;
-        options.dataDir = dir;
-        platform = std::make_unique<engine::Platform>(world, options);
-
-        engine::GameObject* mainObject = world.createObject("main");
-        mainObject->tag = "Main";
-        rc = mainObject->addComponent<core::remoteConfigScript>();
+        const testing_support::TestCore core = testing_support::addTestCore(world);
+        rc = core.rc;
         rc->maxDeadTime = 72;
         rc->minDeadTime = 24;
-        m = mainObject->addComponent<core::mainScript>();
-        m->setEnabled(false);  // only the toxin fields are under test
-        vib = mainObject->addComponent<core::vibrationScript>();
-        m->remoteConfig = rc;
+        m = core.main;  // only the toxin fields are under test
+        vib = core.vib;
         m->maxLife = 100;
         m->blockPower = kBlockPower;
         m->startDate = kStart;
@@ -100,12 +66,6 @@ protected:
         for (int r = 0; r < gridRows; ++r)
             for (int c = 0; c < gridColumns; ++c) paint({r, c}, 2 + (r + c) % 2);
         mavik->grid().power = 35;
-    }
-    void TearDown() override {
-        world.destroyAll();
-        platform.reset();
-        store.reset();
-        fs::remove_all(dir);
     }
     void press(int id, int finger = 0) { mavik->blocks.at(static_cast<size_t>(id))->onPointerDown({}, finger); }
     const GridBlock& block(int id) { return mavik->grid().block(id); }
@@ -138,10 +98,13 @@ protected:
 
     engine::ScopedRandom random{std::make_unique<engine::LowestRandom>()};
     engine::LogCapture log;
-    fs::path dir;
-    engine::World world;
-    std::unique_ptr<engine::SaveStore> store;
-    std::unique_ptr<engine::Platform> platform;
+    // Every level has life 100, so a power of 35 needs three taps.
+    testing_support::TestWorld bench{"farm-kidney", [](const fs::path& d) {
+        testing_support::writeLevelTables(d, [](int) { return 100.0f; });
+    }};
+    fs::path& dir = bench.dir;
+    engine::World& world = bench.world;
+    std::unique_ptr<engine::SaveStore>& store = bench.store;
     core::remoteConfigScript* rc = nullptr;
     core::mainScript* m = nullptr;
     core::vibrationScript* vib = nullptr;

@@ -1,7 +1,6 @@
 // The kidney's incoming queue and tube, block levels, EXP and the blood-power shop,
 // driven through the controller on a small world.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,6 @@
 
 #include "core/alert.hpp"
 #include "core/main_script.hpp"
-#include "core/register.hpp"
 #include "core/remote_config.hpp"
 #include "core/text_storage.hpp"
 #include "core/vibration.hpp"
@@ -25,6 +23,7 @@
 #include "engine/save_store.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/world.hpp"
+#include "tests/support/test_world.hpp"
 
 namespace fs = std::filesystem;
 using engine::DateTime;
@@ -51,23 +50,6 @@ std::string ballSprite(int index) { return "ball_" + std::to_string(index); }
 class QueueShopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (ch == '/') ch = '_';
-        dir = fs::temp_directory_path() / ("farm-queue-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "animations");
-        std::ofstream(dir / "animations" / "hint.json")
-            << R"({"controllers": {"hint": {"states": {)"
-            << R"("Default": {"frames": [["hint_0", 0.5]]}, "run": {"frames": [["hint_1", 1.0]], "loop": false}}}}})";
-        core::registerComponents();
-        store = engine::SaveStore::open(dir);
-        world.services().saveStore = store.get();
-        world.setDataDirectory(dir);
-        engine::PlatformOptions options;
-        options.dataDir = dir;
-        platform = std::make_unique<engine::Platform>(world, options);
-
         engine::GameObject* mainObject = world.createObject("main");
         mainObject->tag = "Main";
         rc = mainObject->addComponent<core::remoteConfigScript>();
@@ -134,12 +116,6 @@ protected:
         mavik->menuEffect = effect;
     }
 
-    void TearDown() override {
-        world.destroyAll();
-        platform.reset();
-        store.reset();
-        fs::remove_all(dir);
-    }
 
     // Level tables: every block pays money 100; level L hits with power L + 1.
     void begin() {
@@ -166,10 +142,16 @@ protected:
 
     engine::ScopedRandom random{std::make_unique<engine::SeededRandom>(7)};
     engine::LogCapture log;
-    fs::path dir;
-    engine::World world;
-    std::unique_ptr<engine::SaveStore> store;
-    std::unique_ptr<engine::Platform> platform;
+    testing_support::TestWorld bench{"farm-queue", [](const fs::path& d) {
+        fs::create_directories(d / "animations");
+        std::ofstream(d / "animations" / "hint.json")
+            << R"({"controllers": {"hint": {"states": {)"
+            << R"("Default": {"frames": [["hint_0", 0.5]]}, "run": {"frames": [["hint_1", 1.0]], "loop": false}}}}})";
+    }};
+    fs::path& dir = bench.dir;
+    engine::World& world = bench.world;
+    std::unique_ptr<engine::SaveStore>& store = bench.store;
+    std::unique_ptr<engine::Platform>& platform = bench.platform;
     core::remoteConfigScript* rc = nullptr;
     core::mainScript* m = nullptr;
     core::textStorage* texts = nullptr;
