@@ -203,7 +203,7 @@ void mavikScript::applyEvents() {
     for (const HurtEvent& e : events.hurt)
         if (bloodBlockScript* b = block(e.id)) b->damageEffect();
     for (const GrayToxinEvent& e : events.grayToxin)
-        if (bloodBlockScript* b = block(e.id)) b->toxinCreate(std::min(3, e.count), false);
+        if (bloodBlockScript* b = block(e.id)) b->toxinCreate(e.count, false);
     for (const BlockExplodedEvent& e : events.blocks)
         if (bloodBlockScript* b = block(e.id)) b->onExploded(e);
     for (size_t i = 0; i < events.groups.size(); ++i) {

@@ -109,7 +109,7 @@ public:
     // While the tube moves, pixelObjects are drawn at whole units and put back after drawing.
     void lateUpdate() override;
     void afterDraw() override;
-    // A missing scene object or a bad tuning value, logged once per controller (queue and shop).
+    // A missing scene object or a bad tuning value, logged once per controller.
     void reportOnce(const std::string& what) const;
     mutable std::set<std::string> reported_;
     int flowingCount_ = 0;  // tube animations running; they may overlap
@@ -161,7 +161,6 @@ public:
     RoutineHandle lifeBarGrayEffectHandle;
     // The fractions last given to the three marks.
     float lifeBarBlackValue = 0, lifeBarGrayValue = 0, lifeBarWeakerLineValue = 0;
-    unsigned lifeBarMissingLogged = 0;  // one bit per life-bar object already reported missing
     unsigned lifeBarShakeCount = 0;     // shakes started: a cut one can tell it was replaced
 
     void toxinStart();

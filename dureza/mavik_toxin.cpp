@@ -29,8 +29,6 @@ const engine::Color kShakeTint{255 / 255.0f, 129 / 255.0f, 139 / 255.0f, 1};
 const engine::Color kWhite{1, 1, 1, 1};
 const engine::Color kGray{0.5f, 0.5f, 0.5f, 1};
 
-enum MissingBit : unsigned { kMissingBlack = 1, kMissingGray = 2, kMissingLine = 4, kMissingDots = 8 };
-
 void placeInPool(engine::GameObject& o) { o.setPosition({kPoolX, kPoolY, o.position().z}); }
 
 // A mark's x from a fraction; huge values are held to a range an int can take.
@@ -295,12 +293,9 @@ bool usable(float value, const char* what) {
 }
 
 // Missing marks are reported once each; the fractions are still kept.
-engine::GameObject* markOf(mavikScript& m, const Obj& mark, unsigned bit, const char* name) {
+engine::GameObject* markOf(const mavikScript& m, const Obj& mark, const char* name) {
     engine::GameObject* g = mark.get();
-    if (!g && !(m.lifeBarMissingLogged & bit)) {
-        m.lifeBarMissingLogged |= bit;
-        engine::logWarning("mavikScript: no ", name, " object; the life bar does not show it");
-    }
+    if (!g) m.reportOnce(std::string("no ") + name + " object; the life bar does not show it");
     return g;
 }
 
@@ -309,7 +304,7 @@ engine::GameObject* markOf(mavikScript& m, const Obj& mark, unsigned bit, const 
 void mavikScript::lifeBarBlackSet(float value) {
     if (!usable(value, "lifeBarBlackSet")) return;
     lifeBarBlackValue = value;
-    if (engine::GameObject* g = markOf(*this, lifeBarBlack, kMissingBlack, "lifeBarBlack")) {
+    if (engine::GameObject* g = markOf(*this, lifeBarBlack, "lifeBarBlack")) {
         const engine::Vec3 p = g->localPosition();
         g->setLocalPosition({static_cast<float>(barX(value, -kBarWidth)), p.y, p.z});
     }
@@ -318,14 +313,14 @@ void mavikScript::lifeBarBlackSet(float value) {
 void mavikScript::lifeBarGraySet(float value) {
     if (!usable(value, "lifeBarGraySet")) return;
     lifeBarGrayValue = value;
-    engine::GameObject* g = markOf(*this, lifeBarGray, kMissingGray, "lifeBarGray");
+    engine::GameObject* g = markOf(*this, lifeBarGray, "lifeBarGray");
     if (!g) return;
     const int x = barX(value, -kBarWidth);
     const engine::Vec3 p = g->localPosition();
     g->setLocalPosition({static_cast<float>(x), p.y, p.z});
     // Toxin going down leaves dots behind the mark.
     if (x < lifeBarCashPosX && !isLifeBarCleanEffect && gameObject().activeInHierarchy() &&
-        markOf(*this, lifeBarGrayEffectDots, kMissingDots, "lifeBarGrayEffectDots"))
+        markOf(*this, lifeBarGrayEffectDots, "lifeBarGrayEffectDots"))
         startRoutine(lifeBarGrayCleanEffect(), "lifeBarGrayCleanEffect");
     lifeBarCashPosX = x;
 }
@@ -333,7 +328,7 @@ void mavikScript::lifeBarGraySet(float value) {
 void mavikScript::lifeBarWeakerLineSet(float value) {
     if (!usable(value, "lifeBarWeakerLineSet")) return;
     lifeBarWeakerLineValue = value;
-    if (engine::GameObject* g = markOf(*this, lifeBarWeakerLine, kMissingLine, "lifeBarWeakerLine")) {
+    if (engine::GameObject* g = markOf(*this, lifeBarWeakerLine, "lifeBarWeakerLine")) {
         const engine::Vec3 p = g->localPosition();
         g->setLocalPosition({static_cast<float>(barX(value, 0)), p.y, p.z});
     }
@@ -366,7 +361,7 @@ void mavikScript::lifeBarGrayEffect() {
     ++lifeBarShakeCount;
     isLifeBarEffect = false;
     lifeBarGrayEffectHandle = {};
-    if (!markOf(*this, lifeBarGray, kMissingGray, "lifeBarGray") || !gameObject().activeInHierarchy()) return;
+    if (!markOf(*this, lifeBarGray, "lifeBarGray") || !gameObject().activeInHierarchy()) return;
     lifeBarGrayEffectHandle = startRoutine(_lifeBarGrayEffect(), "lifeBarGrayEffect");
 }
 
