@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/register.hpp"
+#include "app/register.hpp"
 #include "engine/log.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/random.hpp"
@@ -16,8 +16,6 @@ std::string dataDirectory() {
     if (const char* env = std::getenv("FARM_DATA_DIR"); env && *env) return env;
     return FARM_DATA_DIR;
 }
-
-void registerGameComponents() { core::registerComponents(); }
 
 Game::Game(Options options) : options_(std::move(options)), world_(std::make_unique<engine::World>()) {
     engine::World* w = world_.get();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/register.hpp"
 #include "app/options.hpp"
 #include "engine/clock.hpp"
 #include "engine/input/replay.hpp"
@@ -43,7 +44,6 @@ private:
     std::optional<engine::InputReplay> replay_;
 };
 
-void registerGameComponents();
 std::string dataDirectory();
 
 }  // namespace farm

@@ -9,6 +9,8 @@
 
 namespace core {
 
+dureza::mavikScript* alertScript::kidney() const { return kidney_.get(); }
+
 void alertScript::fields(engine::Fields& f) {
     f.add("panel", &alertScript::panel)
         .add("maru", &alertScript::maru)

@@ -77,7 +77,7 @@ private:
     void playSe(const std::string& name, float volume);
     void knock();
     mainScript* core();
-    dureza::mavikScript* kidney() const { return kidney_.get(); }
+    dureza::mavikScript* kidney() const;
 
     Ref<dureza::mavikScript> kidney_;  // found by tag at each request
     engine::TweenHandle panelTween_;

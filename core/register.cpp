@@ -9,7 +9,6 @@
 #include "core/scene/time_zone_script.hpp"
 #include "core/stand_ins.hpp"
 #include "core/start_scene.hpp"
-#include "dureza/mavik_script.hpp"
 
 namespace core {
 
@@ -24,7 +23,6 @@ void registerComponents() {
     registerBootComponents();
     registerNoticeComponents();
     registerSoundAndScreenComponents();
-    dureza::registerComponents();
 }
 
 }  // namespace core

@@ -22,20 +22,33 @@ public:
     }
 
     // Builds the objects of `list` (inactive until activate()). Throws SceneError.
-    std::vector<GameObject*> build(const json& list, GameObject* parent, bool isTemplate, const char* listName) {
+    // A root of a scene part may hang under an object of an earlier part ("parent": its id);
+    // such a root is not returned, since its parent's activation reaches it.
+    std::vector<GameObject*> build(const json& list, GameObject* parent, bool isTemplate, const char* listName,
+                                   bool rootsMayNameParent = false) {
         std::vector<GameObject*> roots;
         if (list.is_null()) return roots;
         if (!list.is_array()) fail(std::string("'") + listName + "' must be a list of objects");
-        for (size_t i = 0; i < list.size(); ++i) roots.push_back(buildObject(list[i], parent, isTemplate, i));
+        for (size_t i = 0; i < list.size(); ++i) {
+            GameObject* under = parent;
+            if (rootsMayNameParent && list[i].is_object() && list[i].contains("parent"))
+                under = namedParent(list[i]["parent"], isTemplate, i);
+            GameObject* o = buildObject(list[i], under, isTemplate, i, under != parent);
+            if (under == parent) roots.push_back(o);
+        }
         return roots;
     }
+
+    // Errors after this name the part being read.
+    void setSource(std::string source) { source_ = std::move(source); }
 
     void resolveReferences() {
         for (size_t i = 0; i < ctx_.deferred.size(); ++i) {
             try {
                 ctx_.deferred[i]();
             } catch (const FieldError& e) {
-                fail(ctx_.where + ": " + e.what());
+                // `where` carries the file it was read from: references are resolved after every part.
+                throw SceneError(ctx_.where + ": " + e.what());
             }
         }
         ctx_.deferred.clear();
@@ -58,7 +71,19 @@ public:
     [[noreturn]] void fail(const std::string& message) { throw SceneError(source_ + ": " + message); }
 
 private:
-    GameObject* buildObject(const json& desc, GameObject* parent, bool isTemplate, size_t index) {
+    GameObject* namedParent(const json& id, bool isTemplate, size_t index) {
+        const std::string label = "object #" + std::to_string(index);
+        if (!id.is_string()) fail(label + ": 'parent' must be the id of an object of an earlier part");
+        auto it = ids_.find(id.get<std::string>());
+        auto* parent = it == ids_.end() ? nullptr : dynamic_cast<GameObject*>(it->second);
+        if (!parent || parent->template_ != isTemplate)
+            fail(label + ": 'parent' \"" + id.get<std::string>() + "\" is no " + (isTemplate ? "template" : "scene") +
+                 " object of an earlier part");
+        return parent;
+    }
+
+    GameObject* buildObject(const json& desc, GameObject* parent, bool isTemplate, size_t index,
+                            bool parentNamed = false) {
         const std::string parentPath = parent ? parent->path() + "/" : std::string();
         std::string label = parentPath + "#" + std::to_string(index);
         if (!desc.is_object()) fail("object '" + label + "': expected an object, got " + jsonTypeName(desc));
@@ -70,7 +95,7 @@ private:
         static const std::vector<std::string> known = {"id",    "name",     "tag",        "active",
                                                        "transform", "components", "children", "dontDestroyOnLoad"};
         for (auto it = desc.begin(); it != desc.end(); ++it)
-            if (std::find(known.begin(), known.end(), it.key()) == known.end())
+            if (std::find(known.begin(), known.end(), it.key()) == known.end() && !(parentNamed && it.key() == "parent"))
                 fail(where + ": unknown key \"" + it.key() + "\"");
         try {
             if (desc.contains("id")) registerId(desc["id"], o, where);
@@ -127,14 +152,12 @@ private:
         const Fields* list = registry.fieldsOf(type);
         for (auto it = fields.begin(); it != fields.end(); ++it) {
             const Fields::Field* f = list ? list->find(it.key()) : nullptr;
-            ctx_.where = here + ": field '" + it.key() + "'";
-            if (!f) fail(ctx_.where + ": no such field");
+            ctx_.where = source_ + ": " + here + ": field '" + it.key() + "'";
+            if (!f) throw SceneError(ctx_.where + ": no such field");
             try {
                 f->load(*raw, it.value(), ctx_);
-            } catch (const FieldError& e) {
-                fail(ctx_.where + ": " + e.what());
             } catch (const std::exception& e) {
-                fail(ctx_.where + ": " + e.what());
+                throw SceneError(ctx_.where + ": " + e.what());
             }
         }
     }
@@ -267,17 +290,71 @@ GameObject* World::instantiate(const GameObject* original, Vec3 position, GameOb
     return o;
 }
 
+namespace {
+
+// A part's name stays inside the scenes folder: a plain relative path to a .json file.
+bool safePartName(const std::string& name) {
+    const std::filesystem::path p(name);
+    if (name.empty() || p.is_absolute() || p.extension() != ".json") return false;
+    for (const auto& piece : p)
+        if (piece == ".." || piece == ".") return false;
+    return true;
+}
+
+json readPart(const std::filesystem::path& file, SceneLoader& loader) {
+    std::ifstream in(file);
+    if (!in) loader.fail("cannot read the part " + file.string());
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        loader.fail("the part " + file.string() + " is not valid JSON: " + e.what());
+    }
+}
+
+}  // namespace
+
 bool World::loadSceneFromJson(const json& data, const std::string& sourceName) {
+    return loadSceneFromJson(data, sourceName, dataDir_ / "scenes");
+}
+
+bool World::loadSceneFromJson(const json& data, const std::string& sourceName, const std::filesystem::path& partsDir) {
     SceneLoader loader(*this, sourceName);
     std::vector<GameObject*> roots;
     const size_t oldTemplates = templates_.size();
     loading_ = true;
     try {
-        if (!data.is_object()) loader.fail("a scene file must hold an object with \"objects\"");
-        for (auto it = data.begin(); it != data.end(); ++it)
-            if (it.key() != "objects" && it.key() != "templates") loader.fail("unknown key \"" + it.key() + "\"");
-        loader.build(data.value("templates", json::array()), nullptr, true, "templates");
-        roots = loader.build(data.value("objects", json::array()), nullptr, false, "objects");
+        if (!data.is_object()) loader.fail("a scene file must hold an object with \"objects\" or \"parts\"");
+        // One part: its templates and objects. A scene in parts reads them in the listed order into
+        // one id space, so a reference may point into any part.
+        auto buildPart = [&](const json& part, bool isPart) {
+            if (!part.is_object()) loader.fail("a scene part must hold an object with \"objects\"");
+            for (auto it = part.begin(); it != part.end(); ++it)
+                if (it.key() != "objects" && it.key() != "templates") loader.fail("unknown key \"" + it.key() + "\"");
+            loader.build(part.value("templates", json::array()), nullptr, true, "templates", isPart);
+            auto built = loader.build(part.value("objects", json::array()), nullptr, false, "objects", isPart);
+            roots.insert(roots.end(), built.begin(), built.end());
+        };
+        if (data.contains("parts")) {
+            if (data.size() != 1) loader.fail("a scene in parts holds only \"parts\"");
+            const json& parts = data["parts"];
+            if (!parts.is_array() || parts.empty()) loader.fail("\"parts\" must be a list of part files");
+            std::vector<std::string> seen;
+            for (const json& name : parts) {
+                if (!name.is_string() || !safePartName(name.get<std::string>()))
+                    loader.fail("a part must be named by a relative path to a .json file, got " + name.dump());
+                const std::string partName = name.get<std::string>();
+                if (std::find(seen.begin(), seen.end(), partName) != seen.end())
+                    loader.fail("the part " + partName + " is listed twice");
+                seen.push_back(partName);
+                const std::filesystem::path file = partsDir / partName;
+                json part = readPart(file, loader);
+                loader.setSource(file.string());
+                buildPart(part, true);
+                loader.setSource(sourceName);
+            }
+        } else {
+            buildPart(data, false);
+        }
         loader.resolveReferences();
     } catch (const std::exception& e) {
         loading_ = false;
@@ -317,7 +394,7 @@ bool World::loadSceneNow(const std::string& name) {
         logError("scene not loaded: ", file.string(), ": not valid JSON: ", e.what());
         return false;
     }
-    if (!loadSceneFromJson(data, file.string())) return false;
+    if (!loadSceneFromJson(data, file.string(), file.parent_path())) return false;
     sceneName_ = name;
     logInfo("scene \"", name, "\" loaded");
     return true;

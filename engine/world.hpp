@@ -138,7 +138,11 @@ public:
     const std::filesystem::path& dataDirectory() const { return dataDir_; }
     void loadScene(std::string name);        // at the end of this frame
     bool loadSceneNow(const std::string& name);  // false (and logged) on bad data; the old scene stays
+    // A scene is either {"templates", "objects"} or {"parts": [files under partsDir]}: each part holds
+    // templates and objects, read in the listed order into one scene, and a part's root object may hang
+    // under an object of an earlier part by its id ("parent"). Parts default to the data's scenes folder.
     bool loadSceneFromJson(const json& data, const std::string& sourceName);
+    bool loadSceneFromJson(const json& data, const std::string& sourceName, const std::filesystem::path& partsDir);
     const std::string& sceneName() const { return sceneName_; }
 
     // ---- application events

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the kidney game's objects into data/scenes/farm.json, in place.
+"""Writes the kidney game's part of the farm scene, data/scenes/farm/kidney.json.
 
 The kidney hangs under the camera's portrait HUD (the view's bottom edge, x centred):
 its panel of 24 blocks with the walls the particles fall against, the tube of ten
 queue balls, the life bar, the particle template and the outflow paths; its interface
 (EXP counter, menu button, shop menu, newspaper) is the canvas "kidneyCanvas". The
-camera gets the old-TV filter, and the core is told where the menu, the life bar and
-the newspaper are. Everything else in the file is left as it is, and running the
-script again gives the same file. Standard library only:
+camera's old-TV filter and the core's references to the menu, the life bar and the
+newspaper live in their own parts. Running the script again gives the same file.
+Standard library only:
 
     python3 tools/make_kidney.py
 
@@ -18,7 +18,7 @@ import json
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-SCENE = ROOT / "data/scenes/farm.json"
+PART = ROOT / "data/scenes/farm/kidney.json"
 
 ROWS, COLUMNS = 4, 6
 BALLS = 10
@@ -283,51 +283,18 @@ def kidney_canvas():
     ])
 
 
-# ---------------------------------------------------------------- putting it into the scene
-
-OUR_ROOTS = {"mavik", "kidneyCanvas"}
+# ---------------------------------------------------------------- the part
 
 
-def find(objects, id_):
-    for o in objects:
-        if o.get("id") == id_:
-            return o
-        hit = find(o.get("children", []), id_)
-        if hit:
-            return hit
-    return None
-
-
-def rewrite(scene):
-    objects = scene["objects"]
-    objects[:] = [o for o in objects if o.get("id") not in OUR_ROOTS]
-
-    # The canvas hangs under the portrait HUD, so the landscape layout puts it away with the kidney.
-    hud = find(objects, "portraitHud")
-    if hud is None:
-        raise SystemExit("farm.json: no portraitHud under the camera")
-    kids = [c for c in hud.get("children", []) if c.get("id") not in ("mavik", "newspaperView", "kidneyCanvas")]
-    hud["children"] = kids + [kidney(), kidney_canvas()]
-
-    camera = find(objects, "camera")
-    comps = [c for c in camera.get("components", []) if c.get("id") != "oldTvFilter"]
-    camera["components"] = comps + [comp("oldTvFilter", enabled=False, id_="oldTvFilter")]
-
-    templates = [t for t in scene.get("templates", []) if t.get("id") != "toxin"]
-    scene["templates"] = templates + [toxin_template()]
-
-    main = find(objects, "main")
-    core = next(c for c in main["components"] if c["type"] == "mainScript")
-    fields = core.setdefault("fields", {})
-    fields["menuGroup"] = "menuGroup"
-    fields["lifeBar"] = "lifeBar"
-    fields["newspaperView"] = "newspaperView"
-    return scene
+def part():
+    # Both roots hang under the portrait HUD, so the landscape layout puts them away with it.
+    roots = [kidney(), kidney_canvas()]
+    return {"templates": [toxin_template()],
+            "objects": [{"parent": "portraitHud", **root} for root in roots]}
 
 
 def main():
-    scene = json.loads(SCENE.read_text())
-    SCENE.write_text(json.dumps(rewrite(scene), indent=2, ensure_ascii=False) + "\n")
+    PART.write_text(json.dumps(part(), indent=2, ensure_ascii=False) + "\n")
 
 
 if __name__ == "__main__":

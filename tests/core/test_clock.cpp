@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/main_script.hpp"
-#include "core/register.hpp"
+#include "app/register.hpp"
 #include "core/stand_ins.hpp"
 #include "engine/clock.hpp"
 #include "engine/platform/notifications.hpp"
@@ -54,7 +54,7 @@ protected:
         s.trustedClock = &trusted;
         s.notifications = &notes;
         world.setDataDirectory(FARM_DATA_DIR);
-        registerComponents();
+        farm::registerGameComponents();
         freshSave();
     }
     ~FarmClock() override {

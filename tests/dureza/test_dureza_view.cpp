@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "core/register.hpp"
+#include "app/register.hpp"
 #include "dureza/dureza_script.hpp"
 #include "dureza/toxin_script.hpp"
 #include "engine/input/input.hpp"
@@ -66,7 +66,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         engine::registerEngineComponents();
-        core::registerComponents();
+        farm::registerGameComponents();
         store = engine::SaveStore::open(dir);
         world.services().saveStore = store.get();
         engine::PlatformOptions options;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/register.hpp"
+#include "app/register.hpp"
 #include "dureza/blood_block.hpp"
 #include "dureza/mavik_script.hpp"
 #include "dureza/toxin_script.hpp"
@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         engine::registerRenderComponents();
         engine::registerPhysicsComponents();
-        core::registerComponents();
+        farm::registerGameComponents();
         physics.setGravity({0, 0});
 
         // The template waits under an inactive holder, as a scene template never runs.
@@ -153,7 +153,7 @@ TEST_F(ToxinParticles, SetUpMakesTheWholePoolOnceAndParksIt) {
 
 TEST(ToxinParticlesNoTemplate, WithoutATemplateNothingIsThrownAndItIsSaidOnce) {
     engine::registerPhysicsComponents();
-    core::registerComponents();
+    farm::registerGameComponents();
     engine::LogCapture log;
     engine::World world;
     engine::GameObject* kidney = world.createObject("kidney");

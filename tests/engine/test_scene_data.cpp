@@ -2,6 +2,8 @@
 // gives, and scene changes at the end of the frame.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "engine/log.hpp"
@@ -167,6 +169,106 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadDate", R"({"objects":[{"name":"a","components":[{"type":"testLamp","fields":{"when":"2023-02-29 10:00:00"}}]}]})",
                 {"when", "date-time"}},
         BadCase{"UnknownTopLevelKey", R"({"objets":[]})", {"objets"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scene in parts: each case writes part files to a folder of its own and loads
+// {"parts": [...]}; null for `error` means the scene loads.
+struct PartsCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;  // name, text
+    const char* manifest;
+    std::vector<const char*> error;  // what the one error line names
+};
+
+class SceneParts : public SceneData, public ::testing::WithParamInterface<PartsCase> {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override {
+        SceneData::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("farm-parts-" + std::to_string(::getpid()) + "-" + GetParam().name);
+        std::filesystem::create_directories(dir / "scenes" / "p");
+        for (auto& [file, text] : GetParam().files) std::ofstream(dir / "scenes" / "p" / file) << text;
+        std::ofstream(dir / "scenes" / "whole.json") << GetParam().manifest;
+        ASSERT_TRUE(w.loadSceneNow("yard"));
+        w.setDataDirectory(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+constexpr const char* kWorldPart =
+    R"({"templates":[{"id":"spark","name":"spark"}],
+        "objects":[{"id":"barn","name":"barn","children":[{"id":"hook","name":"hook"}]}]})";
+
+TEST_P(SceneParts, LoadInOrderIntoOneIdSpaceOrFailWithOneError) {
+    LogCapture log;
+    const bool ok = w.loadSceneNow("whole");
+    if (GetParam().error.empty()) {
+        ASSERT_TRUE(ok) << log.text();
+        // Objects of a later part reach back into the first: by reference and as a parent.
+        GameObject* lamp = w.find("lamp");
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_EQ(lamp->parent(), w.find("barn/hook"));
+        Lamp* l = lamp->getComponent<Lamp>();
+        EXPECT_EQ(l->target.get(), w.find("barn"));
+        EXPECT_TRUE(l->templateRef);
+        EXPECT_EQ(w.find("house"), nullptr);  // the old scene went
+        // Parts are made in the listed order.
+        auto made = [&](const char* name) {
+            auto& all = w.objects();
+            return std::find_if(all.begin(), all.end(), [&](auto& o) { return o->name == name; }) - all.begin();
+        };
+        EXPECT_LT(made("barn"), made("lamp"));
+        EXPECT_LT(made("lamp"), made("shed"));
+        EXPECT_TRUE(lamp->activeInHierarchy());
+        EXPECT_EQ(l->awakeCount, 1);  // woken once, through its parent
+        EXPECT_EQ(w.find("shed")->getComponent<Lamp>()->partner.get(), l);
+        return;
+    }
+    EXPECT_FALSE(ok);
+    const std::string text = log.text();
+    for (const char* m : GetParam().error) EXPECT_NE(text.find(m), std::string::npos) << m << " in " << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(w.find("house"), nullptr);  // the old scene stays, whole
+    EXPECT_EQ(w.find("barn"), nullptr);
+    EXPECT_EQ(w.objects().size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneParts,
+    ::testing::Values(
+        PartsCase{"ReferencesAndParentsAcrossParts",
+                  {{"world.json", kWorldPart},
+                   {"props.json", R"({"objects":[{"parent":"hook","id":"lampObj","name":"lamp","components":[{"type":"testLamp","id":"lampC","fields":{"target":"barn","template":"spark"}}]}]})"},
+                   {"later.json", R"({"objects":[{"name":"shed","components":[{"type":"testLamp","fields":{"partner":"lampC"}}]}]})"}},
+                  R"({"parts":["p/world.json","p/props.json","p/later.json"]})",
+                  {}},
+        PartsCase{"DuplicateIdInTwoParts",
+                  {{"world.json", kWorldPart}, {"props.json", R"({"objects":[{"id":"hook","name":"other"}]})"}},
+                  R"({"parts":["p/world.json","p/props.json"]})",
+                  {"p/props.json", "'other'", "\"hook\"", "twice"}},
+        PartsCase{"MissingPart", {{"world.json", kWorldPart}}, R"({"parts":["p/world.json","p/gone.json"]})",
+                  {"gone.json", "cannot read"}},
+        PartsCase{"BadFieldInTheThirdPart",
+                  {{"world.json", kWorldPart},
+                   {"props.json", R"({"objects":[{"name":"a"}]})"},
+                   {"later.json", R"({"objects":[{"name":"b","children":[{"name":"c","components":[{"type":"testLamp","fields":{"power":"high"}}]}]}]})"}},
+                  R"({"parts":["p/world.json","p/props.json","p/later.json"]})",
+                  {"p/later.json", "'b/c'", "testLamp", "power"}},
+        PartsCase{"DanglingReferenceNamesItsPart",
+                  {{"world.json", kWorldPart},
+                   {"props.json", R"({"objects":[{"name":"a","components":[{"type":"testLamp","fields":{"target":"ghost"}}]}]})"},
+                   {"later.json", R"({"objects":[{"name":"b"}]})"}},
+                  R"({"parts":["p/world.json","p/props.json","p/later.json"]})",
+                  {"p/props.json", "'a'", "target", "ghost"}},
+        PartsCase{"ParentNotYetLoaded",
+                  {{"props.json", R"({"objects":[{"parent":"hook","name":"lamp"}]})"}, {"world.json", kWorldPart}},
+                  R"({"parts":["p/props.json","p/world.json"]})",
+                  {"p/props.json", "parent", "\"hook\""}},
+        PartsCase{"PartOutsideTheScenesFolder", {}, R"({"parts":["../secrets.json"]})", {"relative path"}},
+        PartsCase{"PartListedTwice", {{"world.json", kWorldPart}}, R"({"parts":["p/world.json","p/world.json"]})",
+                  {"twice"}},
+        PartsCase{"ParentOutsideAPart", {}, R"({"objects":[{"parent":"x","name":"a"}]})", {"unknown key", "parent"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneData, MissingOrBrokenFilesAreLoggedNotThrown) {

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "core/register.hpp"
+#include "app/register.hpp"
 #include "core/scene/time_zone_script.hpp"
 #include "engine/render/components.hpp"
 #include "engine/trace.hpp"
@@ -64,7 +64,7 @@ SceneHarness::SceneHarness(HarnessOptions options) : dir(freshDir()), start_(opt
     engine::PlatformOptions po;
     po.dataDir = dir / "data";
     platform = std::make_unique<engine::Platform>(world, po);
-    registerComponents();
+    farm::registerGameComponents();
     engine::trace().setSink([this](const json& line) {
         events_.push_back({line.value("frame", uint64_t{0}), line.value("time", 0.0), line.value("kind", ""),
                            line.value("path", ""), line.value("details", json::object())});

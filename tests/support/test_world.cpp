@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "core/main_script.hpp"
-#include "core/register.hpp"
+#include "app/register.hpp"
 #include "core/remote_config.hpp"
 #include "core/vibration.hpp"
 #include "dureza/levels.hpp"
@@ -33,7 +33,7 @@ TestWorld::TestWorld(const std::string& prefix, const Fill& fill, const fs::path
     fs::remove_all(dir);
     fs::create_directories(dir);
     if (fill) fill(dir);
-    core::registerComponents();
+    farm::registerGameComponents();
     store = engine::SaveStore::open(dir);
     world.services().saveStore = store.get();
     const fs::path data = dataDir.empty() ? dir : dataDir;

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace classroom {
+// Makes the component types of the classroom scene known to scene data.
+void registerComponents();
+}  // namespace classroom

@@ -1,0 +1,10 @@
+#include "engine/fields.hpp"
+#include "hours/register.hpp"
+
+namespace hours {
+
+void registerNoon() {
+    [[maybe_unused]] auto& r = engine::ComponentRegistry::instance();
+}
+
+}  // namespace hours

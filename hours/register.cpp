@@ -1,0 +1,11 @@
+#include "hours/register.hpp"
+
+namespace hours {
+
+void registerComponents() {
+    registerMorning();
+    registerNoon();
+    registerEvening();
+}
+
+}  // namespace hours

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace hours {
+// Makes the hour scenes' component types known to scene data: the morning with
+// the farm's animals and props, the noon with the parcel delivery, the evening.
+void registerMorning();
+void registerNoon();
+void registerEvening();
+void registerComponents();
+}  // namespace hours
