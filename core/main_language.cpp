@@ -31,6 +31,16 @@ bool traditionalChinese(const std::string& region) {
     return false;
 }
 
+// A caption list is complete when it names `expected` objects, each with a text.
+void checkCaptions(const std::vector<Obj>& list, size_t expected, const char* name) {
+    size_t usable = 0;
+    for (const auto& o : list)
+        if (o && o->getComponent<engine::UiText>()) ++usable;
+    if (list.size() != expected || usable != expected)
+        engine::logError("mainScript: the caption list ", name, " is incomplete: ", usable, " of ", expected,
+                         " captions with a text");
+}
+
 alertScript* panelOf(engine::World& world) {
     if (engine::GameObject* o = world.findWithTag("Alert"))
         if (auto* a = o->getComponent<alertScript>()) return a;
@@ -52,12 +62,19 @@ void mainScript::checkLanguage() {
         languageNumber = kTraditionalChinese;
     else
         languageNumber = kEnglish;  // simplified Chinese too
-    if (languageNumber != kKorean) return;
 
-    // Korean needs its own text objects: the kidney game's menu captions and the panel's text.
     dureza::mavikScript* kidney = mavik.get();
     if (!kidney)
         if (engine::GameObject* o = world().findWithTag("Mavik")) kidney = o->getComponent<dureza::mavikScript>();
+    // Each language's captions, whichever language this device has: a gap shows only to that language's players.
+    if (kidney) {
+        const size_t captions = std::max<size_t>(kidney->menuInfomationTexts.size(), 1);
+        checkCaptions(kidney->menuInfomationTexts, captions, "menuInfomationTexts");
+        checkCaptions(menuInfomationTextsKorea, captions, "menuInfomationTextsKorea");
+    }
+    if (languageNumber != kKorean) return;
+
+    // Korean needs its own text objects: the kidney game's menu captions and the panel's text.
     if (kidney) {
         for (const Obj& o : kidney->menuInfomationTexts)
             if (o) o->setActive(false);

@@ -110,6 +110,7 @@ void mavikScript::start() {
     if (blocks.size() != static_cast<size_t>(gridCells))
         engine::logWarning("mavikScript: ", blocks.size(), " blood blocks under the kidney, ", gridCells, " expected");
     loadLevelTables(world().dataDirectory() / "kidney" / "levels.json", tables_);
+    setExp();  // again: the core knows the player's language only after every set-up
     grid_.isBoost = isBoost;
     grid_.over2030 = main && main->over2030;
     cashPositions.assign(pixelObjects.size(), {});

@@ -228,7 +228,7 @@ def toxin_template():
     return obj("toxin", components=[
         sprite("toxin_gray", 12),
         comp("rigidbody2D", {"bodyType": "dynamic", "mass": 3, "gravityScale": 0.35, "fixedRotation": True}),
-        comp("circleCollider2D", {"radius": 1}),
+        comp("circleCollider2D", {"radius": 1, "pointerTarget": False}),
         comp("toxinScript"),
     ])
 
@@ -243,6 +243,8 @@ def menu():
                                                   image("gauge_mark", raycast=False)]))
     return obj("menuGroup", components=[rect((-670, -400), (600, 380)), image("menu_back")], children=[
         obj("menuTitle", components=[rect((0, 150), (560, 60)), text(40, "#f4ecd8", "center")]),
+        # The core swaps this one in for Korean.
+        obj("menuTitleKorea", active=False, components=[rect((0, 150), (560, 60)), text(36, "#f4ecd8", "center")]),
         obj("menuIcon", components=[rect((-200, 40), (100, 100)), image("menu_icon", raycast=False)]),
         obj("menuPrice", components=[rect((70, 40), (380, 60)), text(40, "#3a2a1a", "center")]),
         *gauge,

@@ -144,7 +144,7 @@ GameObject* Input::topmostAt(Vec2 world) const {
         if (o->destroyed() || !o->activeInHierarchy()) continue;
         bool hit = false;
         for (Collider2D* c : o->getComponents<Collider2D>())
-            if (c->enabled() && c->containsPoint(world)) hit = true;
+            if (c->enabled() && c->pointerTarget && c->containsPoint(world)) hit = true;
         if (!hit) continue;
         auto* sprite = o->getComponent<SpriteRenderer>();
         std::pair<int, int> key{renderer ? renderer->sortingLayerIndex(sprite ? sprite->sortingLayer : "Default") : 0,

@@ -33,7 +33,10 @@ void Collider2D::onDisable() {
 }
 
 void BoxCollider2D::fields(Fields& f) {
-    f.add("isTrigger", &BoxCollider2D::isTrigger).add("offset", &BoxCollider2D::offset).add("size", &BoxCollider2D::size);
+    f.add("isTrigger", &BoxCollider2D::isTrigger)
+        .add("pointerTarget", &BoxCollider2D::pointerTarget)
+        .add("offset", &BoxCollider2D::offset)
+        .add("size", &BoxCollider2D::size);
 }
 
 Vec2 BoxCollider2D::effectiveSize() const {
@@ -58,6 +61,7 @@ bool BoxCollider2D::containsPoint(Vec2 world) const {
 
 void CircleCollider2D::fields(Fields& f) {
     f.add("isTrigger", &CircleCollider2D::isTrigger)
+        .add("pointerTarget", &CircleCollider2D::pointerTarget)
         .add("offset", &CircleCollider2D::offset)
         .add("radius", &CircleCollider2D::radius);
 }

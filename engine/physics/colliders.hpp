@@ -9,6 +9,8 @@ namespace engine {
 class Collider2D : public Component {
 public:
     bool isTrigger = false;
+    // Off: the collider only meets bodies; the pointer goes through it to what lies beneath.
+    bool pointerTarget = true;
     Vec2 offset;
     // World-space test for pointer hits (uses the object's transform, mirrored included).
     virtual bool containsPoint(Vec2 world) const = 0;

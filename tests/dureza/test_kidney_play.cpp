@@ -8,8 +8,10 @@
 
 #include "core/main_script.hpp"
 #include "dureza/blood_block.hpp"
+#include "dureza/levels.hpp"
 #include "dureza/mavik_script.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/colliders.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/random.hpp"
 #include "engine/save_store.hpp"
@@ -64,6 +66,65 @@ TEST(KidneyPlay, TapsOnTheShippedKidneyBurstAGroupCleanToxinAndPay) {
     ASSERT_TRUE(mavik->expText);
     EXPECT_EQ(mavik->expText->text, mavik->expShorten(mavik->exp));
     for (int id : {18, 19}) EXPECT_TRUE(grid.block(id).isRun && !grid.block(id).isFall) << id;
+    EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
+}
+
+// A toxin particle lying over a block lets the press through to the block.
+TEST(KidneyPlay, APressOnAToxinParticleReachesTheBlockBeneath) {
+    core::ShippedFarm farm("kidney-through", engine::DateTime::make(2027, 1, 3, 10, 30, 0),
+                           [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
+    ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.frames(120);
+    auto* mavik = farm.world.findWithTag("Mavik")->getComponent<mavikScript>();
+    ASSERT_TRUE(mavik && !mavik->toxinObjects.empty());
+    const engine::Vec3 p = mavik->block(18)->gameObject().position();
+    const engine::Vec2 centre{p.x + 4.5f, p.y + 4.5f};
+    engine::GameObject* particle = mavik->toxinObjects.front().get();
+    ASSERT_TRUE(particle);
+    particle->setActive(true);
+    if (auto* body = particle->getComponent<engine::Rigidbody2D>()) body->simulated = false;  // it stays put
+    particle->setPosition({centre.x, centre.y, p.z - 1});
+    const float before = mavik->grid().block(18).life;
+
+    farm.platform->input->pointerDownWorld(0, centre);
+    farm.frames(1);
+    farm.platform->input->pointerUpWorld(0, centre);
+    farm.frames(1);
+    EXPECT_LT(mavik->grid().block(18).life, before);
+}
+
+// The counter is drawn in the player's language from the first frame, before any EXP come in.
+TEST(KidneyPlay, TheExpCounterSpeaksThePlayersLanguageFromTheStart) {
+    core::ShippedFarm farm(
+        "kidney-exp-ja", engine::DateTime::make(2027, 1, 3, 10, 30, 0),
+        [](engine::SaveStore& store) { store.setLong("EXP", 123456789); }, "ja");
+    ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.frames(1);
+    auto* mavik = farm.world.findWithTag("Mavik")->getComponent<mavikScript>();
+    ASSERT_TRUE(mavik && mavik->expText);
+    EXPECT_EQ(mavik->expText->text, expShorten(123456789, true));
+}
+
+// Korean players get the Korean shop title in place of the default one, and the list stays whole.
+TEST(KidneyPlay, KoreanSwapsInItsOwnShopTitle) {
+    core::ShippedFarm farm(
+        "kidney-ko", engine::DateTime::make(2027, 1, 3, 10, 30, 0),
+        [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); }, "ko");
+    ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.frames(2);
+    auto* mavik = farm.world.findWithTag("Mavik")->getComponent<mavikScript>();
+    auto* core = farm.world.findWithTag("Main")->getComponent<core::mainScript>();
+    ASSERT_TRUE(mavik && core);
+    ASSERT_EQ(core->languageNumber, 2);
+    ASSERT_EQ(mavik->menuInfomationTexts.size(), 1u);
+    engine::GameObject* title = mavik->menuInfomationTexts[0].get();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->name, "menuTitleKorea");
+    EXPECT_TRUE(title->activeSelf());
+    EXPECT_FALSE(farm.world.find("menuTitle")) << "the default title is switched off";
+    auto* text = title->getComponent<engine::UiText>();
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(text->text.empty());
     EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
 }
 

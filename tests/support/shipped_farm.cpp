@@ -3,8 +3,9 @@
 namespace core {
 
 ShippedFarm::ShippedFarm(const std::string& name, engine::DateTime at,
-                         const std::function<void(engine::SaveStore&)>& beforeLoad)
+                         const std::function<void(engine::SaveStore&)>& beforeLoad, const std::string& language)
     : bench(name, {}, FARM_DATA_DIR) {
+    if (engine::DeviceInfo* d = world.services().device) d->setLanguageOverride(language);
     device.set(at);
     trusted.set(at);
     if (beforeLoad) beforeLoad(*store);

@@ -16,7 +16,8 @@ namespace core {
 struct ShippedFarm {
     // beforeLoad may seed the save (a returning player, say).
     explicit ShippedFarm(const std::string& name, engine::DateTime at = engine::DateTime::make(2027, 1, 3, 10, 30, 0),
-                         const std::function<void(engine::SaveStore&)>& beforeLoad = {});
+                         const std::function<void(engine::SaveStore&)>& beforeLoad = {},
+                         const std::string& language = "en");
     ShippedFarm(const ShippedFarm&) = delete;
     ShippedFarm& operator=(const ShippedFarm&) = delete;
 
