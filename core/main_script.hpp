@@ -66,6 +66,7 @@ public:
     std::vector<std::string> kusaSprites;
     std::vector<engine::AnimationCurve> kusaCurves;
     std::vector<int> kusaNumberList;
+    bool kusaListsChecked = false;  // the tufts check the two lists above once
     std::vector<std::string> zenkeiSprites;
     int zenkeiNextNumber = 3;
     bool exhibitionBuild = false;

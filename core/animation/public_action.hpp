@@ -73,7 +73,7 @@ public:
     void startWhite(float duration);
     Obj newImage();
 
-    float random(float value);
+    static float random(float value);  // 0 to value in steps of a ten-thousandth of it
     int randomNoOverlap(int noOverlapNumber, int length);
     static float roundF(float value);
 };

@@ -1,10 +1,23 @@
 #include "engine/fields.hpp"
+#include "hours/morning/hae.hpp"
+#include "hours/morning/kusa.hpp"
+#include "hours/morning/kusa_naga.hpp"
+#include "hours/morning/niwatori.hpp"
+#include "hours/morning/usi.hpp"
 #include "hours/register.hpp"
 
 namespace hours {
 
 void registerMorning() {
-    [[maybe_unused]] auto& r = engine::ComponentRegistry::instance();
+    auto& r = engine::ComponentRegistry::instance();
+    r.add<usiScript>("usiScript");
+    r.add<usiGroupScript>("usiGroupScript");
+    r.add<niwatoriScript>("niwatoriScript");
+    r.add<niwatoriGroupScript>("niwatoriGroupScript");
+    r.add<haeScript>("haeScript");
+    r.add<kusaScript>("kusaScript");
+    r.add<kusa_nagaScript>("kusa_nagaScript");
+    r.add<car_cutScript>("car_cutScript");
 }
 
 }  // namespace hours
