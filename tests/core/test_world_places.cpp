@@ -134,6 +134,24 @@ TEST_F(FarmPlaces, PlacesOfTheHoursLieInTheirRoomOnALaidFloor) {
     }
 }
 
+TEST_F(FarmPlaces, FloorsLookLikeTheGroundTheFootstepsSoundOf) {
+    // Soil in the barn, boards in the milk room, straw in the coop, boards through the house.
+    const struct {
+        float x;
+        const char* sprite;
+    } floors[] = {{-250, "w_floor_soil"}, {-60, "w_floor_soil"}, {20, "room_floor"},   {70, "room_floor"},
+                  {90, "w_floor_straw"},  {190, "w_floor_straw"}, {210, "room_floor"}, {850, "room_floor"}};
+    for (const auto& f : floors) {
+        // Where two strips meet the one drawn later shows: the last that covers x.
+        const GameObject* floor = nullptr;
+        for (const auto& o : farm->world.objects())
+            if (startsWith(o->name, "roomFloor"))
+                if (auto sp = spanOf(*o); sp && sp->left <= f.x && f.x < sp->right) floor = o.get();
+        ASSERT_TRUE(floor) << "x " << f.x;
+        EXPECT_EQ(floor->getComponent<engine::SpriteRenderer>()->spriteName, f.sprite) << "x " << f.x;
+    }
+}
+
 TEST_F(FarmPlaces, TheDoorsAndHooksStandWhereTheHoursUseThem) {
     // The house step's top is where the man stands in the doorway, the lantern hangs from the hook.
     director->backgroundSet(false, true);
