@@ -12,7 +12,7 @@ the man, the dog and the animals:
               700..862
     outdoors  hay meadow -1300..-540, pasture -525..-122 (gate -475), barn -124..196
               (cow door, dung door 13..31, big door 146..165), cart place 200..250,
-              house 256..424 (step (333, -25), hook (347, -2)), wood yard 470..650,
+              house 256..424 (step (333, -25), hook (347, -2)), wood yard 470..654,
               path, fields 900..1600 (ploughed 923..1083), hedge to 1900
 
 Props belong to the hours that use them; this part lays the rooms, buildings, walls,
@@ -312,43 +312,6 @@ def hook():
 
 # ---------------------------------------------------------------- outdoors
 
-def sky():
-    c = Canvas(256, 160)
-    top, low = (70, 130, 210), (190, 225, 245)
-    for y in range(160):
-        t = y / 159
-        c.rect(0, y, 255, y, "#%02x%02x%02x" % tuple(int(low[i] + (top[i] - low[i]) * t) // 6 * 6 for i in range(3)))
-    return c.sprite((128, 0))
-
-
-def clouds(seed):
-    c, r = Canvas(256, 40), rng(seed)
-    for cx0 in (20, 90, 170, 225):
-        y0 = r.randrange(12, 26)
-        for _ in range(6):
-            bx, by, rad = cx0 + r.randrange(-14, 14), y0 + r.randrange(-3, 5), r.randrange(4, 8)
-            for y in range(by - rad, by + rad + 1):
-                for x in range(bx - rad * 2, bx + rad * 2 + 1):
-                    if ((x - bx) / 2) ** 2 + (y - by) ** 2 <= rad * rad and y >= y0 - 4:
-                        c.set(x % 256, y, "#ffffff" if y > y0 - 1 else "#dfe8f4")
-    return c.sprite((128, 0))
-
-
-def forest():
-    c, r = Canvas(256, 56), rng(3)
-    for layer, col, base in ((0, "#5a8a6a", 16), (1, "#3e6a4a", 4)):
-        x = -4
-        while x < 260:
-            h, w = r.randrange(18, 40) - layer * 4, r.randrange(4, 7)
-            for y in range(base, base + h):
-                half = max(0, int(w * (1 - (y - base) / h)))
-                for xx in range(x - half, x + half + 1):
-                    c.set(xx % 256, y, col)
-            x += r.randrange(5, 10)
-    c.rect(0, 0, 255, 5, "#3e6a4a")
-    return c.sprite((128, 0))
-
-
 def far_meadow():
     """The meadow band between the forest and the farm, rising from the ground line."""
     c, r = Canvas(256, 12), rng(4)
@@ -358,7 +321,7 @@ def far_meadow():
         c.rect(x, 9, x, 9 + r.randrange(0, 3), "#78b056")
     for _ in range(30):
         c.set(r.randrange(256), r.randrange(2, 10), r.choice(["#f0f0f0", "#f0d040", "#e07090"]))
-    return c.sprite((128, 0))
+    return c.sprite((0, 0))
 
 
 def ground():
@@ -399,13 +362,18 @@ def field(kind):
     return c.sprite((0, 1))
 
 
+def tufts(w, h, seed, low, paint, pivot=(0, 0)):
+    """A strip of grass or leaves: columns of random height from low up to h, painted by paint(x, y, top)."""
+    c, r = Canvas(w, h), rng(seed)
+    for x in range(w):
+        top = low + r.randrange(0, h - low)
+        for y in range(top):
+            c.set(x, y, paint(x, y, top))
+    return c.sprite(pivot)
+
+
 def tall_grass():
-    c, r = Canvas(128, 14), rng(53)
-    for x in range(128):
-        h = 5 + r.randrange(0, 9)
-        for y in range(h):
-            c.set(x, y, "#6a9a3a" if y < h - 2 else "#9ac060")
-    return c.sprite((0, 0))
+    return tufts(128, 14, 53, 5, lambda x, y, top: "#6a9a3a" if y < top - 2 else "#9ac060")
 
 
 def barn_out(doors, end):
@@ -484,7 +452,7 @@ def chips():
     c, r = Canvas(180, 3), rng(64)
     for x in range(180):
         for y in range(3):
-            c.set(x, y, "#8a6a44" if r.random() > 0.3 else "#c8a878")
+            c.set(x, y, "#6a5034" if r.random() > 0.3 else "#d8b070")
     return c.sprite((0, 2))
 
 
@@ -493,11 +461,11 @@ def woodshed():
     c.rect(0, 0, 2, 29, "#5a3a1e"); c.rect(53, 0, 55, 29, "#5a3a1e")
     for y in range(30, 36):
         c.rect(-4 + (y - 30), y, 59 - (y - 30), y, "#6a4a3a")
-    r = rng(61)
-    for y in range(0, 26, 4):  # stacked split logs, end on
-        for x in range(4, 52, 4):
-            c.rect(x, y, x + 3, y + 3, "#b08a5a")
-            c.set(x + 1 + r.randrange(0, 2), y + 1 + r.randrange(0, 2), "#8a6a44")
+    for row, y in enumerate(range(0, 28, 5)):  # stacked split logs, end on: rim, face, heart
+        for x in range(4 + (row % 2) * 2, 50, 5):
+            c.rect(x, y, x + 4, y + 4, "#6a4a2a")
+            c.rect(x + 1, y + 1, x + 3, y + 3, "#d8b070")
+            c.set(x + 2, y + 2, "#a07840")
     return c.sprite((0, 0))
 
 
@@ -511,22 +479,12 @@ def gate():
 
 
 def hedge():
-    c, r = Canvas(64, 18), rng(62)
-    for x in range(64):
-        h = 12 + r.randrange(0, 6)
-        for y in range(h):
-            c.set(x, y, "#2e6a2e" if (x + y) % 4 else "#3e7a3a")
-    return c.sprite((0, 0))
+    return tufts(64, 18, 62, 12, lambda x, y, top: "#2e6a2e" if (x + y) % 4 else "#3e7a3a")
 
 
 def zenkei():
     """The foreground tufts passing in front of the view's bottom, 128 wide, hanging below the ground line."""
-    c, r = Canvas(128, 34), rng(63)
-    for x in range(128):
-        h = 26 + r.randrange(0, 8)
-        for y in range(h):
-            c.set(x, y, "#2e5a2a" if y < h - 3 else "#3e7a32")
-    return c.sprite((64, 34))
+    return tufts(128, 34, 63, 26, lambda x, y, top: "#2e5a2a" if y < top - 3 else "#3e7a32", pivot=(64, 34))
 
 
 SPRITES = {
@@ -540,7 +498,6 @@ SPRITES = {
     "w_floor_soil": lambda: floor_strip("soil"), "w_floor_straw": lambda: floor_strip("straw"),
     "w_counter": counter, "w_fridge": fridge, "w_radio": radio, "w_cheese_stove": cheese_stove, "w_basin": basin,
     "w_hook": hook,
-    "w_sky": sky, "w_clouds_0": lambda: clouds(2), "w_clouds_1": lambda: clouds(12), "w_forest": forest,
     "w_far_meadow": far_meadow, "w_ground": ground,
     "w_field_soil": lambda: field("soil"), "w_field_hay": lambda: field("hay"), "w_field_rows": lambda: field("rows"),
     "w_tall_grass": tall_grass,
@@ -627,19 +584,21 @@ OUTDOORS = [
 
 
 def background():
-    layers = [obj("skyGroup", children=[sprite_obj("sky", "w_sky", 0, GROUND, ORDER["sky"], LAYER["sky"])])]
-
-    def drifting(id_, sprite, y, order, layer, offsets):
-        pieces = [sprite_obj(f"{id_}{i}", sprite, dx, 0, order, layer) for i, dx in enumerate(offsets)]
+    def drifting(id_, sprite, y, order, layer, middles, flip_odd=False):
+        """A layer the camera moves: 256-wide pieces (pivot at their left edge) centred on middles."""
+        pieces = [sprite_obj(f"{id_}{i}", sprite, dx - 128, 0, order, layer, flip=flip_odd and i % 2 == 1)
+                  for i, dx in enumerate(middles)]
         group = layer_group(id_, y, pieces)
         group["tag"] = layer
         return group
 
-    layers.append(drifting("backCloud", "w_clouds_0", 70, ORDER["back_cloud"], LAYER["back_cloud"], [-128, 128]))
-    layers.append(drifting("midleCloud", "w_clouds_1", 55, ORDER["midle_cloud"], LAYER["midle_cloud"], [-128, 128]))
-    layers.append(drifting("frontCloud", "w_clouds_0", 40, ORDER["front_cloud"], LAYER["front_cloud"],
-                           [-256, 0, 256]))
-    layers.append(drifting("mori", "w_forest", GROUND, ORDER["forest"], LAYER["forest"], [-256, 0, 256]))
+    layers = [obj("skyGroup", children=[drifting("sky", "out_sky", GROUND, ORDER["sky"], LAYER["sky"], [0])])]
+    layers.append(drifting("backCloud", "out_clouds", 70, ORDER["back_cloud"], LAYER["back_cloud"], [-128, 128]))
+    layers.append(drifting("midleCloud", "out_clouds", 55, ORDER["midle_cloud"], LAYER["midle_cloud"],
+                           [-128, 128], flip_odd=True))
+    layers.append(drifting("frontCloud", "out_clouds", 40, ORDER["front_cloud"], LAYER["front_cloud"],
+                           [-256, 0, 256], flip_odd=True))
+    layers.append(drifting("mori", "out_forest", GROUND, ORDER["forest"], LAYER["forest"], [-256, 0, 256]))
     layers.append(drifting("kusahara", "w_far_meadow", GROUND, ORDER["meadow"], LAYER["meadow"],
                            [-384, -128, 128, 384]))
 
@@ -657,7 +616,7 @@ def background():
     world = [sprite_obj(i, s, x, GROUND + dy, o, flip=f) for i, s, x, dy, o, f in OUTDOORS]
     world += tiles("fence", "out_fence", -534, -118, 32, GROUND, ORDER["fence"], first_id="fence",
                    skip=(PASTURE_GATE - 12, PASTURE_GATE + 12))
-    world += tiles("path", "out_path", 424, 924, 64, GROUND, ORDER["path"], first_id="path")
+    world += tiles("path", "out_path", 654, 924, 64, GROUND, ORDER["path"], first_id="path")
     world += tiles("hayMeadow", "w_tall_grass", -1300, -540, 128, GROUND, ORDER["fence"])
     world += tiles("fieldSoil", "w_field_soil", 923, 1083, 128, GROUND, ORDER["path"])
     world += tiles("fieldRows", "w_field_rows", 1083, 1500, 128, GROUND, ORDER["path"])
