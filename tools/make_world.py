@@ -518,7 +518,7 @@ def sprite_obj(id_, sprite, x, y, order, tag=LAYER["world"], flip=False, house=F
     comps = [comp("spriteRenderer", fields)]
     if house:
         # The house's own sprites: the zone colour, and the lamp colour when the room light is on.
-        comps.append(comp("colorStatus", {"startTimeZoneColorChange": True}))
+        comps.append(comp("colorStatus"))
     comps.extend(components)
     return obj(id_, name=name, position=[x, y], components=comps, children=children, tag=tag)
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/color_adjustment.hpp"
 #include "core/scene/time_zone_script.hpp"
 #include "engine/save_store.hpp"
 #include "engine/render/camera.hpp"
@@ -164,6 +165,32 @@ TEST_F(FarmPlaces, TheDoorsAndHooksStandWhereTheHoursUseThem) {
     EXPECT_EQ(farm->world.find("roomHook")->position(), (engine::Vec3{18, 215, 0}));
     EXPECT_FLOAT_EQ(top("choppingStump"), -30);  // the log stands on it
     EXPECT_FLOAT_EQ(top("roomTable"), 193);      // the cups and plates are put at y 193
+}
+
+TEST_F(FarmPlaces, TheHoursColourReachesEveryPieceOfTheBackdrop) {
+    ColorAdjustmentScript* zone = findColorAdjustment(farm->world);
+    ASSERT_TRUE(zone);
+    zone->timeZoneChange(20);
+    const engine::Vec3 night = zone->hsvs_20_4[8];  // the layer "Back_World"
+    const engine::Color nightColour = zone->timeZoneColors[8];
+    int pieces = 0;
+    for (const auto& o : farm->world.objects()) {
+        const auto* r = o->getComponent<engine::SpriteRenderer>();
+        const bool backdrop = startsWith(o->name, "room") || startsWith(o->name, "barn") ||
+                              startsWith(o->name, "house") || startsWith(o->name, "field") ||
+                              startsWith(o->name, "fence") || o->name.find("Room") != std::string::npos;
+        if (!r || !backdrop || !o->activeInHierarchy()) continue;
+        ++pieces;
+        const auto* hsv = o->getComponent<engine::HsvEffect>();
+        ASSERT_TRUE(hsv) << o->name << " has no layer tag";
+        EXPECT_EQ(engine::Vec3(hsv->hue, hsv->saturation, hsv->brightness), night) << o->name;
+        // The house's own sprites also take the zone's colour, and a room lamp's when it is on.
+        if (o->position().x >= 200 && o->position().y > 100) {
+            EXPECT_EQ(r->color, nightColour) << o->name;
+        }
+    }
+    EXPECT_GT(pieces, 50);
+    zone->timeZoneChange(10);
 }
 
 // Every pixel above the interface shows the backdrop, never the camera's empty background,
