@@ -1,6 +1,7 @@
 // The software renderer: sprite atlases, sorting, groups, mirroring, masks,
 // tint and colour effects, filters and letterbox, scaling onto the screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -466,7 +467,8 @@ struct Atlas : ::testing::Test {
     SpriteLibrary lib;
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("farm_atlas_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("farm_atlas_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
