@@ -147,7 +147,7 @@ void hitoScript::mark(const char* marker) const {
 
 RoutineHandle hitoScript::wait(float second) { return startRoutine(_wait(second), "wait"); }
 
-Routine hitoScript::_wait(float second) { co_await engine::seconds(second); }
+Routine hitoScript::_wait(float second) { co_await after(second); }
 
 void hitoScript::se(const std::string& clip, bool loop) {
     engine::AudioSource* a = soundEffect.get();
@@ -188,7 +188,7 @@ Routine hitoScript::writing(float seconds, bool untilSpace) {
         startSprShown_ = startSprShown_ == 1 ? 0 : 1;
         showSprite(startSpr[static_cast<size_t>(startSprShown_)]);
         const float shown = 0.1f + random(0.2f);
-        co_await engine::seconds(shown);
+        co_await after(shown);
         rest -= shown;
     }
 }
@@ -197,28 +197,28 @@ Routine hitoScript::startEvent() {
     _se("kaku", true);
     if (engine::Camera2D* c = letterBox.get()) c->tweenLetterbox(1, 0);
     isRemote = true;
-    co_await engine::seconds(1);
+    co_await after(1);
     if (engine::Camera2D* c = letterBox.get()) c->tweenLetterbox(0, 2);
-    co_await engine::seconds(2);
+    co_await after(2);
     startSprShown_ = 0;  // the first picture is the second writing frame
     co_await writing(0, true);
     if (GameObject* text = named("startText")) fadeSprite(text, 1, 0, 2, true);
-    co_await engine::seconds(1);
+    co_await after(1);
     co_await writing(5, false);
     if (engine::AudioSource* a = soundEffect.get()) a->stop();
-    co_await engine::seconds(1);
+    co_await after(1);
     for (auto [picture, seconds] : {std::pair{2, 1.2f}, {3, 1.4f}, {2, 1.6f}, {3, 1.0f}}) {
         showSprite(startSpr[static_cast<size_t>(picture)]);
-        co_await engine::seconds(seconds);
+        co_await after(seconds);
     }
     play("stand");
     // The plain play command: the state already playing goes on.
     if (engine::SpriteAnimator* a = anim.get()) a->play(a->currentState());
-    co_await engine::seconds(0.3);
+    co_await after(0.3);
     _se("isuhiku");
-    co_await engine::seconds(0.5);
+    co_await after(0.5);
     _se("asi_3");
-    co_await engine::seconds(0.4);
+    co_await after(0.4);
     isRemote = false;
 }
 
@@ -231,7 +231,7 @@ Routine hitoScript::kokubanSetup() {
     if (GameObject* spot = named("kokuban")) world().destroy(spot);
     co_await remoteMove(0.5f, 108, right);
     play("do");
-    co_await engine::seconds(2);
+    co_await after(2);
     kokubanScript* board = kokuban.get();
     if (!board) {
         isRemote = false;
@@ -249,17 +249,17 @@ Routine hitoScript::rockerSetup() {
     co_await remoteMove(0.5f, -102, false);
     if (!isHouki) {
         play("do");
-        co_await engine::seconds(1);
+        co_await after(1);
         if (GameObject* o = openRocker.get()) o->setActive(true);
         _se("rocker_open");
-        co_await engine::seconds(1);
+        co_await after(1);
         play("idle_houki");
         isHouki = true;
     } else {
-        co_await engine::seconds(1);
+        co_await after(1);
         play("Default");
         _se("houki_naosu");
-        co_await engine::seconds(1);
+        co_await after(1);
         _se("rocker_sime");
         if (GameObject* o = openRocker.get()) o->setActive(false);
         isHouki = false;
@@ -279,11 +279,11 @@ Routine hitoScript::clean() {
     co_await remoteMove(0.5f, heap->position().x, right);
     play("houki");
     const RoutineHandle sweeping = startRoutine(cleanSe(), "cleanSe");
-    co_await engine::seconds(1.5);
+    co_await after(1.5);
     fadeSprite(heap, 1, 0.7f, 0.5f);
-    co_await engine::seconds(1.5);
+    co_await after(1.5);
     fadeSprite(heap, 0.7f, 0, 0.5f);
-    co_await engine::seconds(0.2);
+    co_await after(0.2);
     if (GameObject* h = heap.get()) h->tag = "Finish";
     if (rockerScript* r = rocker.get()) r->gomiCount -= 1;
     play("idle_houki");
@@ -295,10 +295,10 @@ Routine hitoScript::clean() {
 }
 
 Routine hitoScript::cleanSe() {
-    co_await engine::seconds(0.22);
+    co_await after(0.22);
     for (;;) {
         se(houkiSe[static_cast<size_t>(engine::random().rangeInt(0, 4))]);
-        co_await engine::seconds(0.73);
+        co_await after(0.73);
     }
 }
 
@@ -307,10 +307,10 @@ Routine hitoScript::keyGet() {
     isRemote = true;
     co_await remoteMove(0.5f, 72, right);
     play("do");
-    co_await engine::seconds(1);
+    co_await after(1);
     if (GameObject* key = named("key")) key->setPosition({0, 1000, key->position().z});
     _se("key_get");
-    co_await engine::seconds(0.5);
+    co_await after(0.5);
     play("Default");
     isRemote = false;
     flag += 1;
@@ -322,22 +322,22 @@ Routine hitoScript::bagGet() {
         if (auto* box = b->getComponent<engine::BoxCollider2D>()) world().destroy(box);
     isRemote = true;
     co_await remoteMove(0.5f, -16, true);
-    co_await engine::seconds(1);
+    co_await after(1);
     play("bag");
     if (GameObject* b = bag.get()) b->setPosition({0, 1000, b->position().z});
-    co_await engine::seconds(0.5);
+    co_await after(0.5);
     _se("bag");
-    co_await engine::seconds(5);
+    co_await after(5);
     if (engine::Camera2D* c = letterBox.get()) c->tweenLetterbox(1, 3);
-    co_await engine::seconds(3);
+    co_await after(3);
     co_await remoteMove(0.5f, -50, false);
-    co_await engine::seconds(1);
+    co_await after(1);
     _se("light_off");
-    co_await engine::seconds(2);
+    co_await after(2);
     _se("door");
-    co_await engine::seconds(8);
+    co_await after(8);
     _se("key_close");
-    co_await engine::seconds(8);
+    co_await after(8);
 
     mark("ending");
     if (auto* s = gameObject().getComponent<engine::SpriteRenderer>()) s->color.a = 0;
@@ -351,10 +351,10 @@ Routine hitoScript::bagGet() {
         c->tweenLetterbox(0, 5);
     }
     isEnd = true;
-    co_await engine::seconds(7);
+    co_await after(7);
     for (float target = 45;; target = -target) {
         co_await remoteMove(0.1f, target, gameObject().localPosition().x < target);
-        co_await engine::seconds(5);
+        co_await after(5);
     }
 }
 
@@ -365,10 +365,10 @@ Routine hitoScript::jump() {
     const float from = goingUp ? 84.0f : 96.0f;
     co_await remoteMove(0.5f, from, goingUp);
     play("jump");
-    co_await engine::seconds(0.5);
+    co_await after(0.5);
     _se("jump");
     co_await moveTo(&gameObject(), goingUp ? 96.0f : 83.0f, goingUp ? -26.0f : -31.0f, 0.4f);
-    co_await engine::seconds(0.5);
+    co_await after(0.5);
     isRemote = false;
     up = goingUp;
 }

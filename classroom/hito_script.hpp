@@ -21,6 +21,10 @@ using engine::RoutineHandle;
 class kokubanScript;
 class rockerScript;
 
+// A wait of game time. Frame times add up with rounding errors: without the slack a wait of a
+// whole number of frames sometimes takes one frame more. Far below a frame.
+inline engine::WaitSeconds after(double seconds) { return engine::seconds(seconds - 1e-4); }
+
 // A named scene object, or null with one warning per name and component.
 class NamedObjects {
 public:

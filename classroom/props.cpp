@@ -95,7 +95,7 @@ Routine kokubanScript::backRoutine() {
     if (!person) co_return;
     person->_se("put");
     co_await person->moveTo(&gameObject(), 44, 64, 2);
-    co_await engine::seconds(1);
+    co_await after(1);
     if ((person = hito.get())) {
         person->isRemote = false;
         person->flag += 1;
