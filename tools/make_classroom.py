@@ -102,7 +102,7 @@ def pupil_poses():
     P["write0"] = (pose(hip=5, lean=2, legs=WRITE_LEGS, arms=[((1, 8), (4, 7)), ((3, 8), (6, 7))]), None)
     P["write1"] = (pose(hip=5, lean=2, legs=WRITE_LEGS, arms=[((1, 8), (4, 7)), ((3, 8), (7, 8))]), None)
     P["stop0"] = (pose(hip=5, lean=0, legs=WRITE_LEGS, arms=[((-1, 8), (1, 5)), ((2, 8), (4, 5))]), None)
-    P["stop1"] = (pose(hip=5, lean=-1, legs=WRITE_LEGS, arms=[((-2, 11), (-1, 14)), ((2, 11), (3, 14))]), None)
+    P["stop1"] = (pose(hip=5, lean=-1, legs=WRITE_LEGS, arms=[((1, 11), (4, 13)), ((3, 11), (6, 14))]), None)
     return P
 
 
