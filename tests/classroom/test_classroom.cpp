@@ -171,9 +171,9 @@ struct Speed {
     float unitsPerSecond;
 };
 
-class Walking : public Classroom, public ::testing::WithParamInterface<Speed> {};
+class ClassroomWalking : public Classroom, public ::testing::WithParamInterface<Speed> {};
 
-TEST_P(Walking, CoversItsSpeedInASecond) {
+TEST_P(ClassroomWalking, CoversItsSpeedInASecond) {
     startPlaying();
     const float from = x();
     if (GetParam().remote == 0) {
@@ -186,7 +186,7 @@ TEST_P(Walking, CoversItsSpeedInASecond) {
     EXPECT_NEAR(x() - from, GetParam().unitsPerSecond, GetParam().unitsPerSecond * 0.04f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Classroom, Walking,
+INSTANTIATE_TEST_SUITE_P(Classroom, ClassroomWalking,
                          ::testing::Values(Speed{"key", 0, 30}, Speed{"remote_half", 0.5f, 15},
                                            Speed{"remote_tenth", 0.1f, 3}),
                          [](const auto& info) { return std::string(info.param.how); });
@@ -266,9 +266,9 @@ struct Steer {
     engine::Vec2 top;  // speed per axis once it has built up
 };
 
-class Eraser : public Classroom, public ::testing::WithParamInterface<Steer> {};
+class ClassroomEraser : public Classroom, public ::testing::WithParamInterface<Steer> {};
 
-TEST_P(Eraser, TopsOutPerAxisAndAnAxisAtZeroStopsAtOnce) {
+TEST_P(ClassroomEraser, TopsOutPerAxisAndAnAxisAtZeroStopsAtOnce) {
     startPlaying();
     hito->isRemote = true;
     board->isCleaner = true;
@@ -286,7 +286,7 @@ TEST_P(Eraser, TopsOutPerAxisAndAnAxisAtZeroStopsAtOnce) {
     EXPECT_EQ(board->speed.y, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Classroom, Eraser,
+INSTANTIATE_TEST_SUITE_P(Classroom, ClassroomEraser,
                          ::testing::Values(Steer{"right", {Key::Right}, {33, 0}},
                                            Steer{"right_and_down", {Key::Right, Key::Down}, {0.71f * 33, -0.71f * 33}},
                                            Steer{"right_and_up", {Key::Right, Key::Up}, {0.71f * 33, 0.71f * 33}}),
@@ -435,9 +435,9 @@ struct BadData {
     const char* says;  // empty: the scene loads
 };
 
-class SceneData : public Classroom, public ::testing::WithParamInterface<BadData> {};
+class ClassroomData : public Classroom, public ::testing::WithParamInterface<BadData> {};
 
-TEST_P(SceneData, ThatWouldHangAChoreIsRefusedNamingTheObject) {
+TEST_P(ClassroomData, ThatWouldHangAChoreIsRefusedNamingTheObject) {
     json scene = shippedScene();
     GetParam().change(scene["objects"]);
     const bool loaded = world.loadSceneFromJson(scene, "classroom");
@@ -457,7 +457,7 @@ void setBox(json& objects, float x, float y) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Classroom, SceneData,
+    Classroom, ClassroomData,
     ::testing::Values(BadData{"heap_two_inside", [](json& o) { setHeapX(o, -113); }, ""},
                       BadData{"heap_at_the_wall", [](json& o) { setHeapX(o, -114); }, "the heap 'gomi' at x -114"},
                       BadData{"heap_past_the_wall", [](json& o) { setHeapX(o, 120); }, "the heap 'gomi'"},
@@ -473,7 +473,7 @@ TEST(ClassroomPlay, TheKeptInputPlaysEveryChoreInOrderToTheTitle) {
     fs::create_directories(dir);
     const fs::path source = fs::path(FARM_DATA_DIR).parent_path() / "tests" / "classroom";
     const fs::path trace = dir / "trace.jsonl", shot = dir / "title.png";
-    const testing_support::FarmRun r = testing_support::runFarm("--headless --scene classroom --seed 1 --run-for 160 --input " +
+    const testing_support::FarmRun r = testing_support::runFarm("--headless --scene classroom --seed 1 --run-for 150 --input " +
                               (source / "data" / "playthrough.input").string() + " --trace " + trace.string() +
                               " --save-dir " + (dir / "save").string() + " --screenshot " + shot.string());
     ASSERT_EQ(r.code, 0) << r.output;
