@@ -225,8 +225,7 @@ def locker(open_):
     c.frame(0, 0, 17, 35, "#505c68")
     if open_:
         c.rect(2, 2, 15, 33, "#303840")
-        c.line((10, 30), (8, 3), BROOM_STICK)  # nothing inside now but the hook
-        c.rect(10, 30, 11, 31, "#c0c0c0")
+        c.rect(10, 30, 11, 31, "#c0c0c0")  # the broom's hook
         c.rect(-1, 0, 1, 35, "#a8b8c8")
     else:
         c.rect(8, 2, 9, 33, "#505c68")
