@@ -461,6 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadData{"heap_two_inside", [](json& o) { setHeapX(o, -113); }, ""},
                       BadData{"heap_at_the_wall", [](json& o) { setHeapX(o, -114); }, "the heap 'gomi' at x -114"},
                       BadData{"heap_past_the_wall", [](json& o) { setHeapX(o, 120); }, "the heap 'gomi'"},
+                      BadData{"box_upside_down", [](json& o) { setBox(o, -70, -16); }, "upside down"},
                       BadData{"box_short_of_x", [](json& o) { setBox(o, 60, -16); }, "object 'kokubanBoard'"},
                       BadData{"box_short_of_y", [](json& o) { setBox(o, 63, -10); }, "must reach x 63"}),
     [](const auto& info) { return std::string(info.param.name); });
