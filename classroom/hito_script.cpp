@@ -1,6 +1,7 @@
 #include "classroom/hito_script.hpp"
 
 #include <cmath>
+#include <sstream>
 
 #include "classroom/props.hpp"
 #include "engine/audio/audio.hpp"
@@ -47,9 +48,12 @@ std::string hitoScript::checkLoaded(const std::vector<GameObject*>& loaded) cons
     for (const GameObject* o : loaded) {
         if (o->tag != "gomi") continue;
         const float x = o->position().x;
-        if (!(std::fabs(x) <= limitWall - kHeapMargin))
-            return "the heap '" + o->path() + "' at x " + std::to_string(x) + " is not " +
-                   std::to_string(kHeapMargin) + " units inside the walls at " + std::to_string(limitWall);
+        if (!(std::fabs(x) <= limitWall - kHeapMargin)) {
+            std::ostringstream why;
+            why << "the heap '" << o->path() << "' at x " << x << " is not " << kHeapMargin
+                << " units inside the walls at -" << limitWall << " and " << limitWall;
+            return why.str();
+        }
     }
     return {};
 }

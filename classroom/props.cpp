@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "engine/audio/audio.hpp"
 #include "engine/input/input.hpp"
@@ -28,9 +29,12 @@ std::string kokubanScript::checkLoaded(const std::vector<GameObject*>&) const {
     if (!(leftTop.x <= rightUnder.x && rightUnder.y <= leftTop.y))
         return "the eraser's box is upside down: leftTop must be left of and above rightUnder";
     // The automatic drive stops only at the parking place, which the box must reach.
-    if (!(rightUnder.x >= kParkX && rightUnder.y <= kParkY))
-        return "the eraser's box must reach x " + std::to_string(kParkX) + " and y " + std::to_string(kParkY) +
-               " (rightUnder is " + std::to_string(rightUnder.x) + ", " + std::to_string(rightUnder.y) + ")";
+    if (!(rightUnder.x >= kParkX && rightUnder.y <= kParkY)) {
+        std::ostringstream why;
+        why << "the eraser's box must reach x " << kParkX << " and y " << kParkY << " (rightUnder is "
+            << rightUnder.x << ", " << rightUnder.y << ")";
+        return why.str();
+    }
     return {};
 }
 
