@@ -11,6 +11,7 @@
 
 #include "classroom/hito_script.hpp"
 #include "classroom/props.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
@@ -277,6 +278,13 @@ TEST_P(ClassroomEraser, TopsOutPerAxisAndAnAxisAtZeroStopsAtOnce) {
     run(1);
     EXPECT_NEAR(board->speed.x, GetParam().top.x, 1e-3);
     EXPECT_NEAR(board->speed.y, GetParam().top.y, 1e-3);
+    // The second picture trails against the motion; the eraser's sound loops while it is steered.
+    const engine::Vec3 ghost = board->cleaner2->localPosition();
+    EXPECT_NEAR(ghost.x, -GetParam().top.x / 33, 1e-4);
+    EXPECT_NEAR(ghost.y, -GetParam().top.y / 33, 1e-4);
+    engine::AudioSource& sound = *hito->soundEffect.get();
+    EXPECT_EQ(sound.clip(), "SE/cleaner");
+    EXPECT_TRUE(sound.isPlaying() && sound.loop());
     input().keyUp(keys.front());
     frames(1);
     EXPECT_EQ(board->speed.x, 0.0f);
@@ -284,6 +292,7 @@ TEST_P(ClassroomEraser, TopsOutPerAxisAndAnAxisAtZeroStopsAtOnce) {
     frames(1);
     EXPECT_EQ(board->speed.x, 0.0f);
     EXPECT_EQ(board->speed.y, 0.0f);
+    EXPECT_FALSE(sound.isPlaying());
 }
 
 INSTANTIATE_TEST_SUITE_P(Classroom, ClassroomEraser,
