@@ -409,7 +409,8 @@ TEST_F(Render, FiltersRunInOrderThenTheLetterboxCovers) {
     off->paint = kWhite;
     off->setEnabled(false);
     cam->letterboxColor = {0, 1, 0, 1};
-    for (auto [amount, rows] : {std::pair{0.0f, 0}, {0.25f, 2}, {0.5f, 4}}) {
+    // Past 0.5 the bars stay closed: each covers at most half the frame.
+    for (auto [amount, rows] : {std::pair{0.0f, 0}, {0.25f, 2}, {0.5f, 4}, {0.75f, 4}, {1.0f, 4}}) {
         SCOPED_TRACE(amount);
         cam->letterboxAmount = amount;
         rs->render();
