@@ -1,5 +1,7 @@
 #include "story/dead.hpp"
 
+#include <algorithm>
+
 #include "core/color_adjustment.hpp"
 #include "core/main_script.hpp"
 #include "dureza/blood_block.hpp"
@@ -131,13 +133,20 @@ Routine dead::bloodBlack() {
         co_return;
     }
     const Ref<dureza::mavikScript> kidney(k);
+    // Each step aims at its time from the start, so the frame steps of 34 waits do not add up.
+    const double began = world().time().time;
+    double due = 0;
+    auto until = [&](double after) {
+        due += after;
+        return engine::seconds(std::max(0.0, began + due - world().time().time));
+    };
     for (int i = static_cast<int>(k->incodeBalls.size()) - 1; i >= 0; --i) {
         if (!kidney) co_return;
         if (engine::SpriteRenderer* ball = kidney->incodeBalls[static_cast<size_t>(i)].get()) {
             gray(&ball->gameObject());
             mark(*this, "bloodBlack ball " + std::to_string(i));
         }
-        co_await wait(0.5f);
+        co_await until(0.5);
     }
     for (size_t id = 0; kidney && id < kidney->blocks.size(); ++id) {
         if (dureza::bloodBlockScript* b = kidney->blocks[id].get()) {
@@ -147,7 +156,7 @@ Routine dead::bloodBlack() {
             gray(b->spr ? &b->spr->gameObject() : &b->gameObject());
             mark(*this, "bloodBlack block " + std::to_string(id));
         }
-        co_await wait(1);
+        co_await until(1);
     }
 }
 
