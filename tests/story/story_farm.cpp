@@ -1,5 +1,7 @@
 #include "tests/story/story_farm.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "engine/save_store.hpp"
@@ -28,7 +30,17 @@ StoryFarm::StoryFarm(const std::string& name, engine::DateTime at,
     baseTime_ = farm.world.time().time;
 }
 
-StoryFarm::~StoryFarm() { engine::trace().setSink(nullptr); }
+StoryFarm::~StoryFarm() {
+    engine::trace().setSink(nullptr);
+    // Every line of the log that is an error fails the test, with the log for the reader.
+    const std::string& text = farm.log.text();
+    for (size_t at = text.find("error"); at != std::string::npos; at = text.find("error", at + 1)) {
+        const size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(begin, end - begin);
+        if (line.rfind("[error]", 0) == 0 || line.rfind("error:", 0) == 0) ADD_FAILURE() << "error logged: " << line;
+    }
+}
 
 engine::DateTime StoryFarm::clock() const {
     return base_ + engine::TimeSpan::fromSeconds(farm.world.time().time - baseTime_);
