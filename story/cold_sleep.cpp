@@ -113,6 +113,7 @@ Routine sleep::inDream(bool endevent) {
     } else {
         mark(*this, "inDream 5");
         const int n = engine::random().rangeInt(5, 60);
+        mark(*this, "day dream " + std::to_string(n) + " min");
         for (int i = 0; i < n * 60 + 1; ++i) co_await engine::seconds(1);
     }
     mark(*this, "inDream 6");

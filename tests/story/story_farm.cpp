@@ -42,6 +42,11 @@ StoryFarm::~StoryFarm() {
     }
 }
 
+void StoryFarm::useRandom(std::unique_ptr<engine::RandomSource> source) {
+    random.reset();  // the old scope first, so the process source is put back in order
+    random = std::make_unique<engine::ScopedRandom>(std::move(source));
+}
+
 engine::DateTime StoryFarm::clock() const {
     return base_ + engine::TimeSpan::fromSeconds(farm.world.time().time - baseTime_);
 }

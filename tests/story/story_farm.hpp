@@ -32,6 +32,8 @@ public:
     // Both clocks jump to t (the game time does not move).
     void jump(engine::DateTime t);
     engine::DateTime clock() const;
+    // The random policy from now on.
+    void useRandom(std::unique_ptr<engine::RandomSource> source);
 
     engine::GameObject* object(const std::string& name) const;
     // Game time of the first step marker of `path` equal to marker, -1 when none.

@@ -67,7 +67,7 @@ TEST(LastWork, Stage0NeverRepeatsAStateOrASoundInConsecutiveBursts) {
         SCOPED_TRACE(highest ? "highest" : "seeded");
         const DateTime now = DateTime::make(2027, 3, 10, 14, 0, 0);
         story_test::StoryFarm story("bursts", now, lastWorkSave(now));
-        if (highest) story.random = std::make_unique<engine::ScopedRandom>(std::make_unique<engine::HighestRandom>());
+        if (highest) story.useRandom(std::make_unique<engine::HighestRandom>());
         ASSERT_TRUE(story.farm.loaded) << story.farm.log.text();
         story.play(highest ? 40 : 90, 0.1);
         auto* stage = story.object("lastWork_0")->getComponent<lastWork_0>();
