@@ -52,6 +52,8 @@ void wakeup::run() { startRoutine(wake(), "wake"); }
 
 void wakeup::reset() {
     parentReset(false);
+    // The portrait rides with the camera, so it is hidden here rather than put back by the lists.
+    if (endrollSprite) show(Obj(&endrollSprite->gameObject()), false);
     block(false);
 }
 

@@ -324,7 +324,7 @@ def wakeup_part():
         "endrollCanvas": "endrollCanvas", "endrollText": "endrollLineText", "titleText": "endrollTitleText",
         "textGroup": "textGroup", "specialThanksKeys": SPECIAL_THANKS,
         "resetActiveTrueObjects": ["danboll"],
-        "resetActiveFalseObjects": ["machine", "endrollCanvas", "endrollPortrait"]})]}
+        "resetActiveFalseObjects": ["machine", "endrollCanvas"]})]}
 
 
 def dead_part():
