@@ -76,7 +76,9 @@ TEST(LastWork, Stage0NeverRepeatsAStateOrASoundInConsecutiveBursts) {
             EXPECT_NE(stage->burstStates[i], stage->burstStates[i - 1]) << i;
             EXPECT_NE(stage->burstSounds[i], stage->burstSounds[i - 1]) << i;
         }
-        if (!highest) EXPECT_GE(story.count("step", "lastWork_0", "lastwork 5"), 1u) << "he fetched a part";
+        if (!highest) {
+            EXPECT_GE(story.count("step", "lastWork_0", "lastwork 5"), 1u) << "he fetched a part";
+        }
     }
 }
 

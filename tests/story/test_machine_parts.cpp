@@ -67,7 +67,9 @@ TEST_F(MachineParts, EachLevelShowsItsRow) {
         p->partsSetup(r.level);
         const bool desk = p->deskParts->gameObject().activeSelf();
         EXPECT_EQ(desk, r.desk >= 0);
-        if (r.desk >= 0) EXPECT_EQ(p->deskParts->spriteName, p->partsSprites[static_cast<size_t>(r.desk)]);
+        if (r.desk >= 0) {
+            EXPECT_EQ(p->deskParts->spriteName, p->partsSprites[static_cast<size_t>(r.desk)]);
+        }
         EXPECT_EQ(p->leftParts->activeSelf(), r.left);
         EXPECT_EQ(p->rightParts->activeSelf(), r.right);
         EXPECT_EQ(p->lastWorkParts->activeSelf(), r.last);
