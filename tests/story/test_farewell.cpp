@@ -4,6 +4,8 @@
 
 #include "core/text_storage.hpp"
 #include "dureza/mavik_script.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/save_store.hpp"
 #include "engine/ui/ui.hpp"
 #include "story/cold_sleep.hpp"
@@ -84,6 +86,13 @@ TEST_F(Farewell, TheRollHoldsEachKindOfLineAndTheSleepFollowsThePiece) {
     playTo("endroll line 1", 1.0 / 60);
     story.play(1.5, 1.0 / 60);
     EXPECT_EQ(scene->endrollText->text, "Two.") << "shown without its mark";
+    {
+        // The text group sits on screen where the room's floor is.
+        engine::RenderSystem* render = story.farm.world.services().renderer;
+        const engine::Vec2 floor = render->worldToScreen({render->mainCamera()->position().x, 182});
+        const engine::UiRect::Box box = scene->textGroup->getComponent<engine::UiRect>()->screenBox();
+        EXPECT_NEAR(box.y + box.h / 2, floor.y, 1);
+    }
     playTo("goodbye 20", 1.0 / 60);
     EXPECT_NEAR(at("endroll line 1") - at("endroll line 0"), 11, 0.1);
     EXPECT_NEAR(at("endroll line 2") - at("endroll line 1"), 6.5, 0.1);
