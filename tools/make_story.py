@@ -319,7 +319,7 @@ def sleep_part():
 
 def wakeup_part():
     return {"objects": [scene("wakeup", "wakeup", {
-        "restartLoop": False, "machine": "machineAnimator", "danboll": "danboll", **LAMPS, "roomDoor": None,
+        "restartLoop": False, "machine": "machineAnimator", "danboll": "danboll", **LAMPS, "roomDoor": "roomDoor",
         "endrollSprite": "endrollPortraitSprite", "dogSprites": [f"story_portrait_{k}" for k in range(5)],
         "endrollCanvas": "endrollCanvas", "endrollText": "endrollLineText", "titleText": "endrollTitleText",
         "textGroup": "textGroup", "specialThanksKeys": SPECIAL_THANKS,

@@ -80,7 +80,8 @@ json room() {
   {"id": "cameraTarget", "name": "cameraTarget", "tag": "CameraTarget", "components": [{"type": "cameraTargetScript"}]},
   {"id": "camera", "name": "camera", "transform": {"position": [44, 192, -10]},
    "components": [{"type": "camera2D", "id": "cam"}]},
-  {"id": "backgroundGroup", "name": "backgroundGroup", "children": [{"name": "skyGroup"}]}
+  {"id": "backgroundGroup", "name": "backgroundGroup", "children": [{"name": "skyGroup"}]},
+  {"id": "roomDoor", "name": "roomDoor"}
 ])";
     return json::parse(text);
 }
