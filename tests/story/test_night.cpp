@@ -107,5 +107,24 @@ TEST(Night, The22OClockNightStartsAtTheDeskAndEndsInBedWithTheLampsOff) {
     EXPECT_NEAR(story.farm.world.findWithTag("Father")->position().x, 548, 1e-3);
 }
 
+TEST(Night, After2030ARandomDreamHoldsTheNightAndDrawsTheManNotTheRobot) {
+    const DateTime now = DateTime::make(2027, 3, 10, 23, 30, 0);  // shown as 2030
+    story_test::StoryFarm story("night-2030", now, [&](engine::SaveStore& s) {
+        story_test::firstStartAt(s, now.addDays(-400));
+        s.setBool("OVER_2030", true);
+    });
+    story.useRandom(std::make_unique<engine::HighestRandom>());
+    ASSERT_TRUE(story.farm.loaded) << story.farm.log.text();
+    story.play(20, 0.05);
+    EXPECT_EQ(story.markers("dreamParent").front(), "sleepDog_2030 1");
+    EXPECT_EQ(shownDream(story), 5) << "the highest of 0 to 5";
+    EXPECT_TRUE(story.main->fatherAnimation->enabled());
+    EXPECT_FALSE(story.main->robotAnimation->enabled());
+    auto* dream = story.object("dream_5")->getComponent<timeZoneDreamScript>();
+    EXPECT_FALSE(dream->dogWeaker);
+    story.play(30, 0.1);
+    EXPECT_EQ(story.count("message", "dream_", "\"run\""), 1u) << "no recheck after 2030";
+}
+
 }  // namespace
 }  // namespace story
