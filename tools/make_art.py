@@ -189,6 +189,22 @@ def man_poses():
     P["dog_pet0"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((4, 6), (7, 6))], dog="sit")
     P["dog_pet1"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((0, 5), (3, 3)), ((4, 6), (8, 5))], dog="sit_wag")
     P["food_bowl"] = pose(lean=3, arms=[((2, 7), (5, 3)), ((4, 7), (7, 3))], prop="bowl")
+    # the story: desk work, bed, the machine's back, the box, the bottles, the manual, the dog lifted in
+    P["desk_write0"] = pose(hip=5, lean=1, legs=SIT_LEGS, arms=[((1, 8), (5, 9)), ((3, 8), (7, 9))])
+    P["desk_write1"] = pose(hip=5, lean=1, legs=SIT_LEGS, arms=[((1, 8), (5, 10)), ((3, 8), (6, 9))])
+    P["bed_lie_open"] = pose(lie=True)
+    P["bed_lie_shut"] = pose(lie=True, eyes="shut")
+    for i, (e, h) in enumerate([((1, 5), (4, 6)), ((2, 6), (3, 8)), ((3, 5), (5, 5)), ((1, 6), (2, 8)),
+                                ((3, 6), (4, 4)), ((2, 5), (5, 7))]):
+        P[f"back_squat_work{i}"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), (e, h)])
+    P["box_lift"] = pose(lean=2, arms=[((2, 7), (5, 4)), ((4, 7), (7, 4))], prop="box")
+    P["pour"] = pose(lean=2, arms=[((1, 8), (4, 9)), ((3, 9), (6, 11))], prop="bottle")
+    P["read"] = pose(arms=[((1, 8), (4, 8)), ((2, 8), (5, 8))], prop="book")
+    P["read_turn"] = pose(arms=[((1, 8), (4, 8)), ((2, 8), (5, 9))], prop="book_turn")
+    P["dog_lift"] = pose(arms=[((1, 8), (4, 8)), ((2, 8), (5, 8))], dog="curl", dogx=4, dogy=6)
+    P["dog_in"] = pose(lean=3, arms=[((2, 8), (6, 6)), ((4, 8), (8, 6))], dog="curl", dogx=8, dogy=4)
+    P["back_dognade0"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (5, 4))])
+    P["back_dognade1"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (6, 3))])
     return P
 
 
@@ -226,6 +242,9 @@ def draw_prop(c, name, hand):
     elif name in ("book", "book_turn"):
         c.rect(hx - 3, hy - 1, hx, hy + 2, "#a03030")
         c.rect(hx - 2, hy, hx - 1 if name == "book" else hx, hy + 1, "#f0e8d0")
+    elif name == "bottle":
+        c.rect(hx, hy, hx + 1, hy + 3, "#c8e0e8")
+        c.set(hx + 2, hy + 3, "#60c0e0")
     elif name == "bowl":
         c.rect(hx - 1, hy - 2, hx + 2, hy - 1, "#c04040")
         c.rect(hx, hy - 1, hx + 1, hy - 1, "#8a6a40")
@@ -235,7 +254,7 @@ def draw_figure(p, s, robot=False):
     """Pose points: x from the figure's centre line, y from the ground (row 0)."""
     c = Canvas(FIG_W, FIG_H)
     if p["dog"]:
-        draw_dog(c, dog_poses()[p["dog"]], CX + 9, 0)
+        draw_dog(c, dog_poses()[p["dog"]], CX + p.get("dogx", 9), p.get("dogy", 0))
     hy, lean, bob = p["hip"], p["lean"], p["body"]
     for i, (knee, foot) in enumerate(p["legs"]):  # back leg first, darker
         col = shade(s["trousers"], 0.75) if i == 0 else s["trousers"]
@@ -284,8 +303,20 @@ def draw_figure(p, s, robot=False):
         hands.append(h)
     if p["prop"]:
         draw_prop(c, p["prop"], hands[1])
+    if p.get("lie"):
+        c = lay_down(c)
     c.outline(s["rim"])
     return c, hands[1]
+
+
+def lay_down(c):
+    """The standing figure turned onto its back, head to the left, at the height of a mattress."""
+    out = Canvas(c.w, c.h)
+    for y in range(c.h):
+        for x in range(c.w):
+            if c.px[y][x] is not None:
+                out.set(CX + 11 - y, (x - CX) + 9, c.px[y][x])
+    return out
 
 
 # ---------------------------------------------------------------- the dog
@@ -323,6 +354,10 @@ def dog_poses():
     P["eat1"] = dict(kind="stand", legs=legs_stand, tail="side", head=-3, eyes="shut", bowl=True)
     P["curl"] = dict(kind="curl", eyes="shut", cushion=True)
     P["curl_wake"] = dict(kind="curl", eyes="open", cushion=True)
+    P["curl_twitch"] = dict(kind="curl", eyes="shut", cushion=True, lift=1)
+    P["flat"] = dict(kind="huse", headup=False, tail="down", eyes="shut", cushion=True)
+    P["shake0"] = dict(kind="stand", legs=[(-6, 0), (-3, 0), (3, 0), (5, 0)], tail="side", head=1, eyes="shut")
+    P["shake1"] = dict(kind="stand", legs=[(-6, 0), (-3, 0), (3, 0), (5, 0)], tail="up", head=-1, eyes="shut")
     return P
 
 
@@ -426,6 +461,7 @@ def draw_dog(c, p, cx, base):
         c.set(cx + 4, base + 1, d["eye"]); c.rect(cx + 3, base + 2, cx + 4, base + 3, d["dark"])
         c.set(cx - 6, base, d["fur"]); c.set(cx - 7, base + 1, d["fur"])
     elif k == "curl":
+        base += p.get("lift", 0)
         if p.get("cushion"):
             c.rect(cx - 8, base, cx + 7, base + 1, "#7080b0")
             c.rect(cx - 7, base + 2, cx + 6, base + 2, "#8898c8")
@@ -1229,6 +1265,21 @@ def man_states():
         "squat_dog_flat": (seq(("dog_flat", 1.0)), L),
         "squat_dognade": (seq(("dog_pet0", 0.3), ("dog_pet1", 0.3)), L),
         "dogfood": (seq(("reach_low2", 0.3), ("food_bowl", 0.6), ("stand", 0.3)), O),
+        "desk_work_0": (seq(("desk_write0", 0.4), ("desk_write1", 0.4)), L),
+        "desk_sit": (seq(("half_up", 0.3), ("sit", 0.4)), O),
+        "desk_stand": (seq(("desk_write0", 0.3), ("half_up", 0.4), ("stand", 0.3)), O),
+        "bed_in": (seq(("stand", 0.3), ("sit", 0.6), ("bed_lie_open", 1.0), ("bed_lie_shut", 0.6)), O),
+        "bed_idle": (seq(("bed_lie_open", 3.0), ("bed_lie_shut", 0.2)), L),
+        "bed_out": (seq(("bed_lie_open", 0.6), ("sit", 0.6), ("stand", 0.3)), O),
+        **{f"back_squat_work_{i}": (seq((f"back_squat_work{i}", 0.3), ("back_squat", 0.2),
+                                        (f"back_squat_work{(i + 1) % 6}", 0.3), ("back_squat", 0.2)), O)
+           for i in range(6)},
+        "danboll_get": (seq(("reach_low2", 0.5), ("box_lift", 0.6), ("stand", 0.3)), O),
+        "machineBottle_in": (seq(("pour", 1.6), ("stand", 0.4)), O),
+        "setumeisho": (seq(("read", 1.6), ("read_turn", 0.4)), L),
+        "dog_get": (seq(("squat_under", 0.6), ("half_up", 0.5), ("dog_lift", 1.4)), O),
+        "dog_machine_in": (seq(("dog_lift", 0.8), ("dog_in", 1.0), ("reach_mid", 0.4), ("stand", 0.3)), O),
+        "back_squat_dognade": (seq(("back_dognade0", 0.4), ("back_dognade1", 0.4)), L),
     }
     return S
 
@@ -1259,6 +1310,11 @@ def dog_states():
         "dogfood": (seq(("eat0", 0.25), ("eat1", 0.25)), L),
         "bed_sleep": (seq(("curl", 1.0)), L),
         "bed_wake": (seq(("curl", 0.3), ("curl_wake", 0.8)), O),
+        "bed_vib": (seq(("curl_twitch", 0.12), ("curl", 0.12), ("curl_twitch", 0.12), ("curl", 0.5)), O),
+        "dead": (seq(("curl", 0.6), ("flat", 1.0)), O),
+        "bed_wakeup": (seq(("curl", 0.5), ("curl_wake", 1.0), ("huse", 0.8)), O),
+        "bed_shake": (seq(("shake0", 0.12), ("shake1", 0.12), ("shake0", 0.12), ("shake1", 0.12), ("stand", 0.4)), O),
+        "bed_stand": (seq(("huse", 0.4), ("sit", 0.6), ("stand", 0.6)), O),
     }
 
 

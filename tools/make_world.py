@@ -29,7 +29,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from make_art import Canvas, rng, shade, man_poses, draw_figure, MAN, CX  # noqa: E402
+from make_art import Canvas, rng, shade, man_poses, dog_poses, draw_figure, MAN, CX  # noqa: E402
 from make_kidney import obj, comp  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -697,7 +697,7 @@ def actors():
         comp("spriteRenderer", {"spriteName": "dog 0", "sortingOrder": 11}),
         comp("spriteAnimator", {"controller": "dog"}),
         comp("audioSource"),
-        comp("dogScript", {"havePoints": [[9, 6]] * 29, "spr": "dog", "audio": "dog",
+        comp("dogScript", {"havePoints": [[9, 6]] * len(dog_poses()), "spr": "dog", "audio": "dog",
                            "asioto_room": steps("dog_room"), "asioto_kusa": steps("dog_kusa")})])
     target = obj("cameraTarget", tag="CameraTarget", position=[44, 232],
                  components=[comp("cameraTargetScript", {"parent": "father", "pos": [4, 0]})])

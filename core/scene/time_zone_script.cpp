@@ -259,6 +259,8 @@ RoutineHandle timeZoneScript::sePlay(std::string seName, float delayTime, float 
 
 Routine timeZoneScript::_sePlay(std::string seName, float delayTime, float volumeScale, bool loop) {
     if (delayTime > 0) co_await engine::seconds(delayTime);
+    // The core finds its channels on first use: a scene brought up before any sound holds none yet.
+    if (seAudio.empty() && main && main->seSetup()) seAudio = main->seAudio;
     if (seName.find("knock") != std::string::npos) volumeScale = 0.4f;
     const std::string clip = "se/" + seName;
     if (!loop) {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "engine/random.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/save_store.hpp"
+#include "engine/trace.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace core {
@@ -56,8 +59,15 @@ protected:
         world.setDataDirectory(FARM_DATA_DIR);
         farm::registerGameComponents();
         freshSave();
+        engine::trace().setSink([this](const nlohmann::json& line) {
+            if (line.value("kind", "") != "message") return;
+            static const std::set<std::string> scene{"run", "loop", "reset", "carryEvent", "firstDream"};
+            const std::string method = line["details"].value("method", "");
+            if (scene.count(method)) sent[line.value("path", "")].push_back(method);
+        });
     }
     ~FarmClock() override {
+        engine::trace().setSink(nullptr);
         world.destroyAll();
         world.services() = {};
         fs::remove_all(dir);
@@ -85,6 +95,7 @@ protected:
     // Loads the farm at device time t; its start (the first clock pass) runs in the first frame.
     mainScript* boot(DateTime t) {
         setClock(t);
+        sent.clear();  // a new scene: new objects that were told nothing yet
         EXPECT_TRUE(world.loadSceneNow("farm"));
         main = world.findWithTag("Main")->getComponent<mainScript>();
         world.frame(kStep);
@@ -105,7 +116,8 @@ protected:
 
     GameObject* zone(int hour) const { return main->timeZoneObjects.at(mainScript::zoneNumberOf(hour)).get(); }
     GameObject* lastWork(int stage) const { return main->lastWorkObjects.at(static_cast<size_t>(stage)).get(); }
-    static const Messages& got(const GameObject* o) { return o->getComponent<sceneRecorder>()->received; }
+    // The scene messages sent to a slot, from the trace: the hours' stand-ins and the story's scenes alike.
+    const Messages& got(const GameObject* o) { return sent[o->path()]; }
 
     // Names of every scene slot that is up.
     std::vector<std::string> activeScenes() const {
@@ -128,6 +140,7 @@ protected:
     float letterbox() const { return main->mainCamera->letterboxAmount; }
     engine::BlurFocusFilter* blur() const { return main->mainCamera->gameObject().getComponent<engine::BlurFocusFilter>(); }
 
+    std::map<std::string, Messages> sent;
     fs::path dir;
     int saves = 0;
     engine::ManualClock device, trusted;
@@ -559,8 +572,10 @@ TEST_F(FarmClock, TheColdSleepHoldsUntil2030ThenWakesOnce) {
     store->setBool("IS_SLEEP", true);
     boot(at(2027, 5, 1, 10, 0));
     EXPECT_EQ(got(main->isSleepObject.get()), Messages{"run"});
-    play(3);
-    EXPECT_FLOAT_EQ(letterbox(), 0.5f) << "the cold sleep opens the bars itself";
+    play(0.5);
+    EXPECT_FLOAT_EQ(letterbox(), 0.5f) << "closed until the cold sleep opens the bars itself";
+    play(2.6);
+    EXPECT_FLOAT_EQ(letterbox(), 0) << "the cold sleep opened them over 1.5 s after 1 s";
     EXPECT_EQ(activeScenes(), std::vector<std::string>{"sleep"});
     EXPECT_EQ(got(main->isSleepObject.get()), Messages{"run"}) << "only the start pass";
 

@@ -1,0 +1,188 @@
+// Each story scene's reset after each of its first step markers, on the test
+// bench: the story's own scene parts with placeholder pictures, the shipped
+// animation states and clip lengths, and a small room around them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "story/machine_parts.hpp"
+#include "tests/support/scene_harness.hpp"
+
+namespace story {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    return json::parse(in);
+}
+
+// Every picture becomes the bench's one pixel.
+void placeholderPictures(json& j) {
+    if (j.is_object()) {
+        for (auto& [key, value] : j.items()) {
+            if (key == "spriteName" || key == "chairEmptySprite") value = "harness_pixel";
+            else if ((key == "partsSprites" || key == "dogSprites") && value.is_array())
+                for (auto& v : value) v = "harness_pixel";
+            else placeholderPictures(value);
+        }
+    } else if (j.is_array()) {
+        for (auto& v : j) placeholderPictures(v);
+    }
+}
+
+core::HarnessOptions options() {
+    core::HarnessOptions o;
+    o.start = engine::DateTime::make(2027, 3, 10, 14, 0, 0);
+    const fs::path data = FARM_DATA_DIR;
+    for (const char* file : {"animations/actors.json", "animations/story.json"}) {
+        const json controllers = readJson(data / file)["controllers"];
+        for (const auto& [name, controller] : controllers.items())
+            for (const auto& [state, s] : controller["states"].items()) {
+                double length = 0;
+                for (const auto& f : s["frames"]) length += f[1].get<double>();
+                o.animations[name][state] = length;
+            }
+    }
+    const json clips = readJson(data / "audio/manifest.json")["clips"];
+    for (const auto& [clip, length] : clips.items())
+        o.clips[clip] = length.get<double>();
+    return o;
+}
+
+json room() {
+    const char* text = R"([
+  {"id": "main", "name": "main", "tag": "Main", "components": [{"type": "mainScript", "enabled": false,
+     "fields": {"fatherAnimation": "fatherPlayer", "robotAnimation": "robotPlayer", "mainCamera": "cam",
+                "textStorageRef": "texts"}}],
+   "children": [{"name": "textStrage", "components": [{"type": "textStorage", "id": "texts", "fields": {
+     "endroll": ["a@b", "-", "a@b", "One.@\u00a5Two.@@Three.", "a@b"],
+     "trueEndroll": ["a@b", "-", "a@b", "One.@@Two.", "a@b"]}}]}]},
+  {"id": "father", "name": "father", "tag": "Father", "transform": {"position": [40, 182]}, "components": [
+     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
+     {"type": "spriteAnimator", "id": "fatherPlayer", "fields": {"controller": "father"}},
+     {"type": "fatherScript"}],
+   "children": [{"id": "robot", "name": "robot", "components": [
+      {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
+      {"type": "spriteAnimator", "id": "robotPlayer", "enabled": false, "fields": {"controller": "robot"}}]},
+     {"name": "fatherMask", "active": false}]},
+  {"id": "dog", "name": "dog", "tag": "Dog", "transform": {"position": [58, 182]}, "components": [
+     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
+     {"type": "spriteAnimator", "fields": {"controller": "dog"}}, {"type": "dogScript"}]},
+  {"id": "music", "name": "music", "tag": "AudioSource", "components": [{"type": "audioSource"}]},
+  {"id": "seChannels", "name": "seChannels", "tag": "AudioSource_Se", "children": [
+     {"name": "se_0", "components": [{"type": "audioSource"}]}, {"name": "se_1", "components": [{"type": "audioSource"}]},
+     {"name": "se_2", "components": [{"type": "audioSource"}]}, {"name": "se_3", "components": [{"type": "audioSource"}]},
+     {"name": "se_4", "components": [{"type": "audioSource"}]}, {"name": "se_5", "components": [{"type": "audioSource"}]}]},
+  {"id": "cameraTarget", "name": "cameraTarget", "tag": "CameraTarget", "components": [{"type": "cameraTargetScript"}]},
+  {"id": "camera", "name": "camera", "transform": {"position": [44, 192, -10]},
+   "components": [{"type": "camera2D", "id": "cam"}]},
+  {"id": "backgroundGroup", "name": "backgroundGroup", "children": [{"name": "skyGroup"}]},
+  {"id": "roomDoor", "name": "roomDoor"}
+])";
+    return json::parse(text);
+}
+
+json benchScene() {
+    json objects = room();
+    const fs::path parts = fs::path(FARM_DATA_DIR) / "scenes/farm";
+    for (const char* part : {"machine.json", "endroll.json", "night.json", "last_work.json", "sleep.json",
+                             "wakeup.json", "dead.json"}) {
+        json p = readJson(parts / part);
+        placeholderPictures(p);
+        for (auto& o : p["objects"]) {
+            if (!o.contains("parent")) {
+                objects.push_back(o);
+                continue;
+            }
+            // One scene here: a part's root hung under an earlier object becomes its child.
+            const std::string parent = o["parent"];
+            o.erase("parent");
+            for (auto& root : objects)
+                if (root.value("id", "") == parent) root["children"].push_back(o);
+        }
+    }
+    return {{"objects", objects}};
+}
+
+struct ResetCase {
+    const char* scene;
+    const char* message;
+    int steps;
+};
+
+class StoryReset : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P(StoryReset, EveryStepIsPutBackByTheReset) {
+    const ResetCase& c = GetParam();
+    core::SceneHarness bench{options()};
+    bench.expectError("no alertScript");
+    bench.expectError("no hand point for sprite \"harness_pixel\"");  // the bench's man has one picture
+    ASSERT_TRUE(bench.loadJson(benchScene().dump())) << ::testing::PrintToString(bench.errors());
+    EXPECT_GE(bench.checkResetAfterEachStep(c.scene, c.message, 40, c.steps), std::min(c.steps, 3)) << c.scene;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, StoryReset,
+                         ::testing::Values(ResetCase{"dreamParent", "run", 4}, ResetCase{"lastWork_0", "run", 10},
+                                           ResetCase{"lastWork_1", "run", 12}, ResetCase{"lastWork_1", "loop", 10},
+                                           ResetCase{"lastWork_2", "run", 10}, ResetCase{"lastWork_3", "run", 3},
+                                           ResetCase{"lastWork_4", "run", 12}, ResetCase{"sleep", "run", 5},
+                                           ResetCase{"wakeup", "run", 6}),
+                         [](const auto& info) {
+                             return std::string(info.param.scene) + "_" + info.param.message;
+                         });
+
+// Lists the scenes index, cut short in the scene data: each miss is logged once and left out.
+TEST(StoryData, ShortListsAreReportedOnceAndLeftOut) {
+    json scene = benchScene();
+    auto cut = [](json& list, size_t keep) {
+        json kept = json::array();
+        for (size_t i = 0; i < keep && i < list.size(); ++i) kept.push_back(list[i]);
+        list = kept;
+    };
+    for (auto& o : scene["objects"]) {
+        if (!o.contains("components")) continue;
+        for (auto& c : o["components"]) {
+            if (!c.contains("fields")) continue;
+            json& f = c["fields"];
+            if (c["type"] == "dreamParent") f["dreams"] = json::array({nullptr, "dream_1"});
+            if (c["type"] == "lastWork_1") cut(f["bottles_empty"], 5);
+            if (c["type"] == "wakeup") cut(f["dogSprites"], 3);
+            if (c["type"] == "sleepMachinePartsScript") cut(f["partsSprites"], 4);
+        }
+    }
+    core::SceneHarness bench{options()};
+    bench.expectError("no alertScript");
+    bench.expectError("is missing in the scene data");
+    bench.expectError("desk pictures");
+    bench.expectError("portraits and");
+    ASSERT_TRUE(bench.loadJson(scene.dump())) << ::testing::PrintToString(bench.errors());
+    for (const char* name : {"dreamParent", "lastWork_1", "wakeup"}) bench.object(name)->setActive(true);
+    bench.world.sendMessage(bench.object("dreamParent"), "run");  // day 0: the missing dream
+    bench.world.sendMessage(bench.object("lastWork_1"), "loop");  // five bottles to place
+    bench.run(3);
+    auto* parts = bench.object("sleepMachineParts")->getComponent<sleepMachinePartsScript>();
+    parts->partsSetup(11);  // picture 8 is not there
+    EXPECT_FALSE(parts->deskParts->gameObject().activeSelf());
+    int bottles = 0;
+    for (int i = 0; i < 7; ++i) bottles += bench.object("storyRoom/bottleEmpty_" + std::to_string(i))->activeSelf();
+    EXPECT_EQ(bottles, 5);
+    EXPECT_FALSE(bench.object("dream_1")->activeSelf()) << "no other dream stands in";
+    size_t dreams = 0, bottleErrors = 0, desk = 0, portraits = 0;
+    for (const std::string& e : bench.errors()) {
+        dreams += e.find("dreams[") != std::string::npos;
+        bottleErrors += e.find("bottles_empty[") != std::string::npos;
+        desk += e.find("desk pictures") != std::string::npos;
+        portraits += e.find("portraits and") != std::string::npos;
+    }
+    EXPECT_EQ(dreams, 5u) << "dream 0 and dreams 2 to 5";
+    EXPECT_EQ(bottleErrors, 2u);
+    EXPECT_EQ(desk, 1u);
+    EXPECT_EQ(portraits, 1u);
+}
+
+}  // namespace
+}  // namespace story
