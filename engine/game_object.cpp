@@ -77,7 +77,53 @@ void decompose(const Affine2& m, float& rotationDeg, Vec3& scale) {
 
 // ---- game object ----------------------------------------------------------
 
+namespace {
+uint64_t transformEpoch = 0;
+}  // namespace
+
+GameObject::GameObject() : changedAt_(++transformEpoch) {}
 GameObject::~GameObject() = default;
+
+void GameObject::transformChanged() {
+    changedAt_ = ++transformEpoch;
+    localValid_ = false;
+}
+
+bool GameObject::worldCurrent() const {
+    if (!worldValid_) return false;
+    for (const GameObject* p = this; p; p = p->parent_)
+        if (p->changedAt_ > worldAt_) return false;
+    return true;
+}
+
+const Affine2& GameObject::localMatrix() const {
+    if (!localValid_) {
+        localMatrix_ = Affine2::trs(localPosition_, localRotation_, localScale_);
+        localValid_ = true;
+    }
+    return localMatrix_;
+}
+
+// Multiplied from this object up, in the same order as ever, so cached or not the
+// numbers are the same to the last bit.
+const Affine2& GameObject::worldMatrix() const {
+    if (!worldCurrent()) {
+        Affine2 m = localMatrix();
+        for (const GameObject* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+        worldMatrix_ = m;
+        worldAt_ = transformEpoch;
+        worldValid_ = true;
+        decomposed_ = false;
+    }
+    return worldMatrix_;
+}
+
+void GameObject::decomposeWorld() const {
+    const Affine2& m = worldMatrix();
+    if (decomposed_) return;
+    decompose(m, worldRotation_, worldScale_);
+    decomposed_ = true;
+}
 
 std::string GameObject::path() const {
     std::string p = name;
@@ -114,12 +160,6 @@ void GameObject::refreshActive(bool parentActive) {
     }
 }
 
-Affine2 GameObject::localToWorld() const {
-    Affine2 m = Affine2::trs(localPosition_, localRotation_, localScale_);
-    for (const GameObject* p = parent_; p; p = p->parent_) m = Affine2::trs(p->localPosition_, p->localRotation_, p->localScale_) * m;
-    return m;
-}
-
 void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     if (newParent == parent_ || destroyed()) return;
     for (GameObject* p = newParent; p; p = p->parent_) {
@@ -141,6 +181,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
         localPosition_ = {local.tx, local.ty, local.tz};
         decompose(local, localRotation_, localScale_);
     }
+    transformChanged();
     if (!template_) refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
     if (trace().enabled()) trace().event("parent", path(), {{"parent", parent_ ? parent_->path() : ""}});
 }
@@ -183,9 +224,18 @@ void GameObject::setSiblingIndex(int index) {
 
 void GameObject::setAsLastSibling() { setSiblingIndex(1 << 30); }
 
-void GameObject::setLocalPosition(Vec3 p) { localPosition_ = p; }
-void GameObject::setLocalScale(Vec3 s) { localScale_ = s; }
-void GameObject::setLocalRotation(float degrees) { localRotation_ = degrees; }
+void GameObject::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    transformChanged();
+}
+void GameObject::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    transformChanged();
+}
+void GameObject::setLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    transformChanged();
+}
 
 Vec3 GameObject::position() const {
     if (!parent_) return localPosition_;
@@ -194,20 +244,17 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->localToWorld().inverse().apply(p) : p;
+    transformChanged();
 }
 
 float GameObject::rotation() const {
-    float r;
-    Vec3 s;
-    decompose(localToWorld(), r, s);
-    return r;
+    decomposeWorld();
+    return worldRotation_;
 }
 
 Vec3 GameObject::lossyScale() const {
-    float r;
-    Vec3 s;
-    decompose(localToWorld(), r, s);
-    return s;
+    decomposeWorld();
+    return worldScale_;
 }
 
 Component* GameObject::attach(std::unique_ptr<Component> c, const std::string& typeName) {

@@ -175,6 +175,7 @@ private:
 
     static void loadTransform(const json& t, GameObject& o) {
         if (!t.is_object()) throw FieldError("'transform' must be an object");
+        o.transformChanged();
         LoadContext none;
         for (auto it = t.begin(); it != t.end(); ++it) {
             const std::string& k = it.key();

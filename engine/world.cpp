@@ -98,6 +98,7 @@ void World::destroy(GameObject* o) {
     if (o->activeInHierarchy_ && trace().enabled()) trace().event("destroy", o->path());
     if (o->parent_) std::erase(o->parent_->children_, o);
     o->parent_ = nullptr;
+    o->transformChanged();
     o->markDestroyed();
     pendingDestroy_.push_back(o);
 }
