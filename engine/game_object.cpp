@@ -262,6 +262,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, const std::string& t
     c->typeName_ = typeName;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    world_->structureChanged();
     if (!template_ && activeInHierarchy_ && !world_->loading_) {
         raw->awoken_ = true;
         world_->guarded(*raw, "awake", [raw] { raw->awake(); });

@@ -66,6 +66,7 @@ public:
         }
         std::erase_if(world_.objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
         std::erase_if(world_.templates_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+        world_.objectsFreed();
     }
 
     [[noreturn]] void fail(const std::string& message) { throw SceneError(source_ + ": " + message); }

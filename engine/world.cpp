@@ -29,6 +29,11 @@ World::~World() {
     templates_.clear();
 }
 
+size_t World::nextTypeSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 void World::reportCallbackError(Component& c, const char* what, const char* message) {
     logError("exception in ", what, " of ", c.typeName(), " on ", c.gameObject().path(), ": ", message);
 }
@@ -42,6 +47,7 @@ GameObject* World::newObject(std::string name, GameObject* parent, bool isTempla
     o->template_ = isTemplate;
     GameObject* raw = o.get();
     (isTemplate ? templates_ : objects_).push_back(std::move(o));
+    structureChanged();
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
@@ -281,6 +287,7 @@ void World::processDestroys() {
         }
         if (!objs.empty() || !comps.empty()) {
             std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+            objectsFreed();
         }
     }
     scheduler_.sweep();

@@ -112,19 +112,38 @@ void Physics2D::subStep() {
     dispatchTriggers();
 }
 
+void Physics2D::findMembers() {
+    members_.clear();
+    for (const auto& o : world_.objects()) {
+        Members m{o.get(), {}};
+        for (const auto& c : o->components()) {
+            if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
+                ShapeKind kind = ShapeKind::None;
+                if (dynamic_cast<BoxCollider2D*>(col)) kind = ShapeKind::Box;
+                else if (dynamic_cast<CircleCollider2D*>(col)) kind = ShapeKind::Circle;
+                m.components.push_back({c.get(), nullptr, {col, kind}});
+            } else if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) {
+                m.components.push_back({c.get(), rb, {nullptr, ShapeKind::None}});
+            }
+        }
+        if (!m.components.empty()) members_.push_back(std::move(m));
+    }
+    membersVersion_ = world_.structureVersion();
+}
+
 void Physics2D::sync() {
     ++stepCount_;
-    std::vector<Collider2D*> colliders;
-    const auto& objects = world_.objects();
-    for (size_t i = 0; i < objects.size(); ++i) {
-        GameObject& o = *objects[i];
+    if (membersVersion_ != world_.structureVersion()) findMembers();
+    std::vector<ColliderOf>& colliders = colliders_;
+    for (const Members& m : members_) {
+        GameObject& o = *m.object;
         if (o.destroyed() || !o.activeInHierarchy()) continue;
         Rigidbody2D* rb = nullptr;
         colliders.clear();
-        for (const auto& c : o.components()) {
-            if (c->destroyed() || !c->enabled()) continue;
-            if (auto* col = dynamic_cast<Collider2D*>(c.get())) colliders.push_back(col);
-            else if (!rb) rb = dynamic_cast<Rigidbody2D*>(c.get());
+        for (const Member& c : m.components) {
+            if (c.component->destroyed() || !c.component->enabled()) continue;
+            if (c.collider.collider) colliders.push_back(c.collider);
+            else if (!rb) rb = c.rigidbody;
         }
         if (rb || !colliders.empty()) syncObject(o, rb, colliders);
     }
@@ -145,7 +164,7 @@ void Physics2D::destroyBody(Body& b) {
     b.body = nullptr;
 }
 
-void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Collider2D*>& colliders) {
+void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
     const Affine2 m = o.localToWorld();
     const Vec3 scale = o.lossyScale();
     const Pose pose{m.tx, m.ty, o.rotation()};
@@ -199,22 +218,26 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
     bool shapesChanged = false;
     std::erase_if(e.fixtures, [&](Fixture& f) {
         Collider2D* c = f.collider.get();
-        if (c && std::find(colliders.begin(), colliders.end(), c) != colliders.end()) return false;
+        if (c && std::any_of(colliders.begin(), colliders.end(), [c](const ColliderOf& x) { return x.collider == c; }))
+            return false;
         if (f.fixture) body->DestroyFixture(f.fixture);
         shapesChanged = true;
         return true;
     });
     const Vec2 absScale{std::fabs(scale.x), std::fabs(scale.y)};
-    for (Collider2D* c : colliders) {
+    for (const ColliderOf& of : colliders) {
+        Collider2D* c = of.collider;
         Shape s;
         s.trigger = c->isTrigger;
         // Offsets keep the sign of the scale (a mirrored object mirrors them); sizes do not.
-        if (auto* box = dynamic_cast<BoxCollider2D*>(c)) {
+        if (of.kind == ShapeKind::Box) {
+            const auto* box = static_cast<const BoxCollider2D*>(c);
             const Vec2 off = box->effectiveOffset(), size = box->effectiveSize();
             s.offset = {off.x * scale.x, off.y * scale.y};
             s.size = {size.x * absScale.x, size.y * absScale.y};
             if (s.size.x > 0 && s.size.y > 0) s.kind = ShapeKind::Box;
-        } else if (auto* circle = dynamic_cast<CircleCollider2D*>(c)) {
+        } else if (of.kind == ShapeKind::Circle) {
+            const auto* circle = static_cast<const CircleCollider2D*>(c);
             s.offset = {c->offset.x * scale.x, c->offset.y * scale.y};
             s.radius = circle->radius * std::max(absScale.x, absScale.y);
             if (s.radius > 0) s.kind = ShapeKind::Circle;

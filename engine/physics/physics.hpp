@@ -78,11 +78,27 @@ private:
         uint64_t seen = 0;
     };
     using PairKey = std::pair<uint64_t, uint64_t>;  // two colliders, lower key first
+    struct ColliderOf {
+        Collider2D* collider;
+        ShapeKind kind;  // None: neither a box nor a circle
+    };
+    // The objects with a collider or a rigidbody, in creation order, and those
+    // components in their order; found again when the world's objects change.
+    struct Member {
+        Component* component;
+        Rigidbody2D* rigidbody;  // or a collider:
+        ColliderOf collider;
+    };
+    struct Members {
+        GameObject* object;
+        std::vector<Member> components;
+    };
 
     void frameStep();
     void subStep();
     void sync();
-    void syncObject(GameObject& object, Rigidbody2D* rigidbody, const std::vector<Collider2D*>& colliders);
+    void findMembers();
+    void syncObject(GameObject& object, Rigidbody2D* rigidbody, const std::vector<ColliderOf>& colliders);
     void destroyBody(Body& body);
     void wakeOverlapping(b2Body* body);
     void writeBack();
@@ -100,6 +116,9 @@ private:
     uint64_t stepCount_ = 0;
     std::unordered_map<uint64_t, Body> bodies_;  // by object
     std::set<PairKey> touching_;                 // trigger contacts reported as entered
+    std::vector<Members> members_;
+    uint64_t membersVersion_ = 0;
+    std::vector<ColliderOf> colliders_;  // one object's, reused
 };
 
 void registerPhysicsComponents();
