@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/log.hpp"
@@ -164,12 +165,63 @@ void Physics2D::destroyBody(Body& b) {
     b.body = nullptr;
 }
 
+bool Physics2D::colliderInputs(const std::vector<ColliderOf>& colliders, std::vector<ColliderInputs>& out) {
+    out.clear();
+    for (const ColliderOf& of : colliders) {
+        const Collider2D& c = *of.collider;
+        ColliderInputs in{c.slot(), c.generation(), c.isTrigger, c.offset, {}, 0};
+        if (of.kind == ShapeKind::Box) {
+            in.size = static_cast<const BoxCollider2D&>(c).size;
+            if (in.size == Vec2{}) return false;
+        } else if (of.kind == ShapeKind::Circle) {
+            in.radius = static_cast<const CircleCollider2D&>(c).radius;
+        }
+        out.push_back(in);
+    }
+    return true;
+}
+
+bool Physics2D::unchanged(Body& e, const GameObject& o, const Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
+    if (!e.current || !(e.rigidbody == Ref<Rigidbody2D>(rb))) return false;
+    if (e.massDirty && rb && e.body->GetType() == b2_dynamicBody) return false;
+    const Inputs& in = e.inputs;
+    // Bit for bit: the pose and the shapes are worked out from these numbers.
+    if (std::memcmp(&in.matrix, &o.worldMatrix(), sizeof(Affine2)) != 0) return false;
+    if (rb) {
+        if (rb->pendingVelocity_ || !(rb->pendingImpulse_ == Vec2{})) return false;
+        if (rb->bodyType != in.bodyType || rb->fixedRotation != in.fixedRotation || rb->simulated != in.simulated ||
+            std::memcmp(&rb->gravityScale, &in.gravityScale, sizeof(float)) != 0 ||
+            std::memcmp(&rb->mass, &in.mass, sizeof(float)) != 0 ||
+            std::memcmp(&rb->linearDamping, &in.linearDamping, sizeof(float)) != 0)
+            return false;
+    }
+    return colliderInputs(colliders, colliderInputs_) && colliderInputs_ == in.colliders;
+}
+
+void Physics2D::remember(Body& e, const GameObject& o, const Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
+    Inputs& in = e.inputs;
+    e.current = colliderInputs(colliders, in.colliders);
+    in.matrix = o.worldMatrix();
+    if (rb) {
+        in.bodyType = rb->bodyType;
+        in.gravityScale = rb->gravityScale;
+        in.mass = rb->mass;
+        in.linearDamping = rb->linearDamping;
+        in.fixedRotation = rb->fixedRotation;
+        in.simulated = rb->simulated;
+    }
+}
+
 void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
+    auto it = bodies_.find(keyOf(o));
+    if (it != bodies_.end() && unchanged(it->second, o, rb, colliders)) {
+        it->second.seen = stepCount_;
+        return;
+    }
     const Affine2 m = o.localToWorld();
     const Vec3 scale = o.lossyScale();
     const Pose pose{m.tx, m.ty, o.rotation()};
 
-    auto it = bodies_.find(keyOf(o));
     if (it != bodies_.end() && !(it->second.rigidbody == Ref<Rigidbody2D>(rb))) {
         destroyBody(it->second);
         bodies_.erase(it);
@@ -300,6 +352,7 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
         rb->pendingVelocity_.reset();
         rb->pendingImpulse_ = {};
     }
+    remember(e, o, rb, colliders);
 }
 
 // A static body put onto sleeping ones would never meet them otherwise.
@@ -390,6 +443,7 @@ void Physics2D::colliderGone(Collider2D& c) {
             if (f->fixture) e.body->DestroyFixture(f->fixture);
             e.fixtures.erase(f);
             e.massDirty = true;
+            e.current = false;
             break;
         }
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/game_object.hpp"
 #include "engine/physics/colliders.hpp"
 
 class b2World;
@@ -66,6 +67,22 @@ private:
         float x = 0, y = 0, rotation = 0;
         bool operator==(const Pose&) const = default;
     };
+    // What a body was last brought up to date from: while none of it changes, the
+    // step leaves the body as it is (sleeping and parked bodies cost a compare).
+    struct ColliderInputs {
+        uint32_t slot = 0, generation = 0;
+        bool trigger = false;
+        Vec2 offset, size;
+        float radius = 0;
+        bool operator==(const ColliderInputs&) const = default;
+    };
+    struct Inputs {
+        Affine2 matrix;
+        std::string bodyType;
+        float gravityScale = 0, mass = 0, linearDamping = 0;
+        bool fixedRotation = false, simulated = false;
+        std::vector<ColliderInputs> colliders;
+    };
     struct Body {
         Ref<GameObject> object;
         Ref<Rigidbody2D> rigidbody;  // empty: the colliders' own static body
@@ -76,6 +93,8 @@ private:
         bool massDirty = true;
         std::string bodyType;  // as last read, so a bad name is reported once
         uint64_t seen = 0;
+        bool current = false;  // inputs hold what the last full sync saw
+        Inputs inputs;
     };
     using PairKey = std::pair<uint64_t, uint64_t>;  // two colliders, lower key first
     struct ColliderOf {
@@ -99,6 +118,12 @@ private:
     void sync();
     void findMembers();
     void syncObject(GameObject& object, Rigidbody2D* rigidbody, const std::vector<ColliderOf>& colliders);
+    // The colliders' part of the inputs; false for a box sized by its sprite, which is read afresh each step.
+    static bool colliderInputs(const std::vector<ColliderOf>& colliders, std::vector<ColliderInputs>& out);
+    bool unchanged(Body& body, const GameObject& object, const Rigidbody2D* rigidbody,
+                   const std::vector<ColliderOf>& colliders);
+    void remember(Body& body, const GameObject& object, const Rigidbody2D* rigidbody,
+                  const std::vector<ColliderOf>& colliders);
     void destroyBody(Body& body);
     void wakeOverlapping(b2Body* body);
     void writeBack();
@@ -119,6 +144,7 @@ private:
     std::vector<Members> members_;
     uint64_t membersVersion_ = 0;
     std::vector<ColliderOf> colliders_;  // one object's, reused
+    std::vector<ColliderInputs> colliderInputs_;  // reused
 };
 
 void registerPhysicsComponents();
