@@ -268,6 +268,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, const std::string& t
         world_->guarded(*raw, "awake", [raw] { raw->awake(); });
         if (raw->enabled_ && !raw->destroyed() && activeInHierarchy_) {
             raw->live_ = true;
+            world_->componentRunning();
             world_->guarded(*raw, "onEnable", [raw] { raw->onEnable(); });
             world_->pendingStart_.push_back(raw);
         }

@@ -84,6 +84,7 @@ void World::deliverEnable(GameObject& o) {
             if (!o.activeInHierarchy_ || !c->enabled_) continue;
         }
         c->live_ = true;
+        componentRunning();
         guarded(*c, "onEnable", [c] { c->onEnable(); });
         if (!c->started_) pendingStart_.push_back(c);
     }
@@ -221,6 +222,7 @@ void World::frame(double dt) {
         Component* c = pendingStart_[i].get();
         if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        componentRunning();
         guarded(*c, "start", [c] { c->start(); });
     }
     std::erase_if(pendingStart_, [](const Ref<Component>& r) {

@@ -177,35 +177,55 @@ private:
     void runHooks(FramePhase phase);
     // Calls f on every started, enabled component of an active object, in creation order.
     // Objects made during the pass wait for the next one.
-    // Each pass walks a list of the components that may answer it, kept in creation
-    // order and rebuilt when the objects change or some turned out not to answer.
+    // Each pass walks the components that are running (started, enabled, on an active
+    // object) when it begins, from a list in creation order of all that may answer it,
+    // rebuilt when the objects change or some turned out not to answer. Should one
+    // start running again during the pass, the rest of the pass walks the whole list.
     template <class F>
     void eachRunning(const char* what, uint8_t skipBit, F&& f) {
         PassList& list = passes_[skipBit >> 1];
         if (list.version != structureVersion_ || list.stale) {
-            list.items.clear();
+            list.all.clear();
             for (auto& o : objects_)
                 for (auto& c : o->components_)
-                    if (!(c->skip_ & skipBit)) list.items.push_back(c.get());
+                    if (!(c->skip_ & skipBit)) list.all.push_back(c.get());
             list.version = structureVersion_;
             list.stale = false;
+            list.runningAt = 0;
         }
-        const uint64_t freed = freedVersion_;
-        const size_t n = list.items.size();
-        for (size_t i = 0; i < n && freed == freedVersion_; ++i) {
-            Component* c = list.items[i];
+        if (list.runningAt != runningVersion_) {
+            list.running.clear();
+            for (size_t i = 0; i < list.all.size(); ++i) {
+                const Component* c = list.all[i];
+                if (c->started_ && c->live_) list.running.push_back(i);
+            }
+            list.runningAt = runningVersion_;
+        }
+        const uint64_t freed = freedVersion_, running = runningVersion_;
+        auto one = [&](Component* c) {
             GameObject* o = c->gameObject_;
-            if (!o->activeInHierarchy_ || o->destroyed()) continue;
+            if (!o->activeInHierarchy_ || o->destroyed()) return;
             if (!(c->skip_ & skipBit) && c->started_ && c->live_ && !c->destroyed()) {
                 guarded(*c, what, [&] { f(*c); });
                 if (c->skip_ & skipBit) list.stale = true;
             }
+        };
+        size_t rest = list.all.size();
+        for (size_t r = 0; r < list.running.size(); ++r) {
+            if (freed != freedVersion_) return;  // a scene load freed objects under us
+            one(list.all[list.running[r]]);
+            if (running != runningVersion_) {
+                rest = list.running[r] + 1;
+                break;
+            }
         }
+        for (size_t i = rest; i < list.all.size() && freed == freedVersion_; ++i) one(list.all[i]);
     }
     struct PassList {
-        uint64_t version = 0;
+        uint64_t version = 0, runningAt = 0;
         bool stale = false;
-        std::vector<Component*> items;
+        std::vector<Component*> all;
+        std::vector<size_t> running;  // indices into all
     };
     PassList passes_[3];  // update, late update, after draw (by skip bit)
 
@@ -242,6 +262,7 @@ private:
         return list.items;
     }
     void structureChanged() { ++structureVersion_; }
+    void componentRunning() { ++runningVersion_; }  // one was enabled or started
     void objectsFreed() {
         ++structureVersion_;
         ++freedVersion_;
@@ -279,6 +300,7 @@ private:
     bool quitRequested_ = false;
     uint64_t structureVersion_ = 1;
     uint64_t freedVersion_ = 0;
+    uint64_t runningVersion_ = 1;
 };
 
 }  // namespace engine

@@ -134,9 +134,10 @@ void Physics2D::findMembers() {
 
 void Physics2D::sync() {
     ++stepCount_;
+    seenCount_ = 0;
     if (membersVersion_ != world_.structureVersion()) findMembers();
     std::vector<ColliderOf>& colliders = colliders_;
-    for (const Members& m : members_) {
+    for (Members& m : members_) {
         GameObject& o = *m.object;
         if (o.destroyed() || !o.activeInHierarchy()) continue;
         Rigidbody2D* rb = nullptr;
@@ -146,8 +147,18 @@ void Physics2D::sync() {
             if (c.collider.collider) colliders.push_back(c.collider);
             else if (!rb) rb = c.rigidbody;
         }
-        if (rb || !colliders.empty()) syncObject(o, rb, colliders);
+        if (!rb && colliders.empty()) continue;
+        if (m.bodyStamp == bodiesErased_ && unchanged(*m.body, o, rb, colliders)) {
+            m.body->seen = stepCount_;
+            ++seenCount_;
+            continue;
+        }
+        Body& body = syncObject(o, rb, colliders);
+        m.body = &body;
+        m.bodyStamp = bodiesErased_;
     }
+    // Every body met its object this step: none to let go.
+    if (seenCount_ == bodies_.size()) return;
     for (auto it = bodies_.begin(); it != bodies_.end();) {
         if (it->second.seen == stepCount_) {
             ++it;
@@ -155,6 +166,7 @@ void Physics2D::sync() {
         }
         destroyBody(it->second);
         it = bodies_.erase(it);
+        ++bodiesErased_;
     }
 }
 
@@ -195,7 +207,20 @@ bool Physics2D::unchanged(Body& e, const GameObject& o, const Rigidbody2D* rb, c
             std::memcmp(&rb->linearDamping, &in.linearDamping, sizeof(float)) != 0)
             return false;
     }
-    return colliderInputs(colliders, colliderInputs_) && colliderInputs_ == in.colliders;
+    if (colliders.size() != in.colliders.size()) return false;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        const Collider2D& c = *colliders[i].collider;
+        const ColliderInputs& was = in.colliders[i];
+        if (c.slot() != was.slot || c.generation() != was.generation || c.isTrigger != was.trigger ||
+            !(c.offset == was.offset))
+            return false;
+        if (colliders[i].kind == ShapeKind::Box) {
+            if (!(static_cast<const BoxCollider2D&>(c).size == was.size)) return false;
+        } else if (colliders[i].kind == ShapeKind::Circle) {
+            if (static_cast<const CircleCollider2D&>(c).radius != was.radius) return false;
+        }
+    }
+    return true;
 }
 
 void Physics2D::remember(Body& e, const GameObject& o, const Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
@@ -212,11 +237,12 @@ void Physics2D::remember(Body& e, const GameObject& o, const Rigidbody2D* rb, co
     }
 }
 
-void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
+Physics2D::Body& Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
     auto it = bodies_.find(keyOf(o));
     if (it != bodies_.end() && unchanged(it->second, o, rb, colliders)) {
         it->second.seen = stepCount_;
-        return;
+        ++seenCount_;
+        return it->second;
     }
     const Affine2 m = o.localToWorld();
     const Vec3 scale = o.lossyScale();
@@ -225,6 +251,7 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
     if (it != bodies_.end() && !(it->second.rigidbody == Ref<Rigidbody2D>(rb))) {
         destroyBody(it->second);
         bodies_.erase(it);
+        ++bodiesErased_;
         it = bodies_.end();
     }
     if (it == bodies_.end()) {
@@ -242,6 +269,7 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
     Body& e = it->second;
     b2Body* body = e.body;
     e.seen = stepCount_;
+    ++seenCount_;
 
     if (rb) {
         if (rb->bodyType != e.bodyType) {
@@ -353,6 +381,7 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
         rb->pendingImpulse_ = {};
     }
     remember(e, o, rb, colliders);
+    return e;
 }
 
 // A static body put onto sleeping ones would never meet them otherwise.

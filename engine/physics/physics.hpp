@@ -108,16 +108,19 @@ private:
         Rigidbody2D* rigidbody;  // or a collider:
         ColliderOf collider;
     };
+    struct Body;
     struct Members {
         GameObject* object;
         std::vector<Member> components;
+        Body* body = nullptr;  // its body, while no body was erased since (bodiesErased_)
+        uint64_t bodyStamp = 0;
     };
 
     void frameStep();
     void subStep();
     void sync();
     void findMembers();
-    void syncObject(GameObject& object, Rigidbody2D* rigidbody, const std::vector<ColliderOf>& colliders);
+    Body& syncObject(GameObject& object, Rigidbody2D* rigidbody, const std::vector<ColliderOf>& colliders);
     // The colliders' part of the inputs; false for a box sized by its sprite, which is read afresh each step.
     static bool colliderInputs(const std::vector<ColliderOf>& colliders, std::vector<ColliderInputs>& out);
     bool unchanged(Body& body, const GameObject& object, const Rigidbody2D* rigidbody,
@@ -143,8 +146,9 @@ private:
     std::set<PairKey> touching_;                 // trigger contacts reported as entered
     std::vector<Members> members_;
     uint64_t membersVersion_ = 0;
+    uint64_t bodiesErased_ = 1;
+    size_t seenCount_ = 0;  // bodies met by their objects in this step
     std::vector<ColliderOf> colliders_;  // one object's, reused
-    std::vector<ColliderInputs> colliderInputs_;  // reused
 };
 
 void registerPhysicsComponents();

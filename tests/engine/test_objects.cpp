@@ -145,6 +145,40 @@ TEST(Hierarchy, CachedWorldTransformsFollowEveryChangeAboveThem) {
     EXPECT_NEAR(mid->rotation() - before, 30, 1e-3f);
 }
 
+struct Ticker : Component {
+    int updates = 0;
+    void update() override { ++updates; }
+};
+struct Switcher : Component {
+    std::vector<Component*> targets;
+    void update() override {
+        for (Component* c : targets) c->setEnabled(true);
+        targets.clear();
+    }
+};
+
+// A component switched back on during the update pass is updated in that pass when
+// it comes later in creation order, and from the next frame on when it came earlier.
+TEST(Frame, AComponentSwitchedOnMidPassIsUpdatedWhenItComesLater) {
+    World w;
+    auto* early = w.createObject("early")->addComponent<Ticker>();
+    auto* switcher = w.createObject("switcher")->addComponent<Switcher>();
+    auto* late = w.createObject("late")->addComponent<Ticker>();
+    w.frame(1.0 / 60);
+    early->setEnabled(false);
+    late->setEnabled(false);
+    w.frame(1.0 / 60);
+    EXPECT_EQ(early->updates, 1);
+    EXPECT_EQ(late->updates, 1);
+    switcher->targets = {early, late};
+    w.frame(1.0 / 60);
+    EXPECT_EQ(early->updates, 1);
+    EXPECT_EQ(late->updates, 2);
+    w.frame(1.0 / 60);
+    EXPECT_EQ(early->updates, 2);
+    EXPECT_EQ(late->updates, 3);
+}
+
 TEST(Hierarchy, ParentingUnderOwnDescendantIsRefused) {
     World w;
     LogCapture log;
