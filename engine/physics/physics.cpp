@@ -137,7 +137,16 @@ void Physics2D::sync() {
     seenCount_ = 0;
     if (membersVersion_ != world_.structureVersion()) findMembers();
     std::vector<ColliderOf>& colliders = colliders_;
-    for (Members& m : members_) {
+    // Most members only need a look; fetching a few ahead keeps the look from waiting on memory.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < members_.size(); ++i) {
+        if (i + kAhead < members_.size()) {
+            const Members& next = members_[i + kAhead];
+            __builtin_prefetch(next.object);
+            for (const Member& c : next.components) __builtin_prefetch(c.component);
+            if (next.body) __builtin_prefetch(next.body);
+        }
+        Members& m = members_[i];
         GameObject& o = *m.object;
         if (o.destroyed() || !o.activeInHierarchy()) continue;
         Rigidbody2D* rb = nullptr;
@@ -381,6 +390,7 @@ Physics2D::Body& Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std
         rb->pendingImpulse_ = {};
     }
     remember(e, o, rb, colliders);
+    e.moves = rb && body->GetType() == b2_dynamicBody && body->IsEnabled();
     return e;
 }
 
@@ -402,7 +412,7 @@ void Physics2D::wakeOverlapping(b2Body* body) {
 
 void Physics2D::writeBack() {
     for (auto& [key, e] : bodies_) {
-        if (e.body->GetType() != b2_dynamicBody || !e.body->IsAwake() || !e.body->IsEnabled()) continue;
+        if (!e.moves || !e.body->IsAwake()) continue;
         GameObject* o = e.object.get();
         Rigidbody2D* rb = e.rigidbody.get();
         if (!o || !rb) continue;

@@ -94,6 +94,7 @@ private:
         std::string bodyType;  // as last read, so a bad name is reported once
         uint64_t seen = 0;
         bool current = false;  // inputs hold what the last full sync saw
+        bool moves = false;    // dynamic and simulated: the step may move it
         Inputs inputs;
     };
     using PairKey = std::pair<uint64_t, uint64_t>;  // two colliders, lower key first
