@@ -89,6 +89,7 @@ Physics2D::~Physics2D() {
 
 void Physics2D::setGravity(Vec2 g) {
     gravity_ = g;
+    touched_ = true;
     b2_->SetGravity(toB2(g));
     for (b2Body* b = b2_->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
 }
@@ -108,8 +109,15 @@ void Physics2D::frameStep() {
 
 void Physics2D::subStep() {
     sync();
-    b2_->Step(static_cast<float>(kStep), 8, 3);
-    writeBack();
+    // With no body awake and nothing handed to Box2D since its last step, a step
+    // would leave every body, contact and proxy as it is: leave it out. (Never
+    // before the first: Box2D's warm start keys on the step before.)
+    if (!stepped_ || touched_ || awake_) {
+        b2_->Step(static_cast<float>(kStep), 8, 3);
+        stepped_ = true;
+        writeBack();
+    }
+    touched_ = false;
     dispatchTriggers();
 }
 
@@ -180,6 +188,7 @@ void Physics2D::sync() {
 }
 
 void Physics2D::destroyBody(Body& b) {
+    touched_ = true;
     // Box2D reports the ends of its contacts here; the fold after the step
     // ignores those the colliders' onDisable already ended.
     b2_->DestroyBody(b.body);
@@ -253,6 +262,7 @@ Physics2D::Body& Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std
         ++seenCount_;
         return it->second;
     }
+    touched_ = true;  // something differs: Box2D may hear of it
     const Affine2 m = o.localToWorld();
     const Vec3 scale = o.lossyScale();
     const Pose pose{m.tx, m.ty, o.rotation()};
@@ -391,6 +401,7 @@ Physics2D::Body& Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std
     }
     remember(e, o, rb, colliders);
     e.moves = rb && body->GetType() == b2_dynamicBody && body->IsEnabled();
+    e.active = rb && body->GetType() != b2_staticBody && body->IsEnabled();
     return e;
 }
 
@@ -411,7 +422,9 @@ void Physics2D::wakeOverlapping(b2Body* body) {
 }
 
 void Physics2D::writeBack() {
+    awake_ = false;
     for (auto& [key, e] : bodies_) {
+        if (e.active && e.body->IsAwake()) awake_ = true;
         if (!e.moves || !e.body->IsAwake()) continue;
         GameObject* o = e.object.get();
         Rigidbody2D* rb = e.rigidbody.get();
@@ -473,6 +486,7 @@ void Physics2D::notify(Collider2D& self, Collider2D& other, bool enter) {
 }
 
 void Physics2D::colliderGone(Collider2D& c) {
+    touched_ = true;
     const uint64_t key = keyOf(c);
     // Its fixture goes now, so coming back later begins a fresh contact.
     if (auto it = bodies_.find(keyOf(c.gameObject())); it != bodies_.end()) {

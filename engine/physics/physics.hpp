@@ -95,6 +95,7 @@ private:
         uint64_t seen = 0;
         bool current = false;  // inputs hold what the last full sync saw
         bool moves = false;    // dynamic and simulated: the step may move it
+        bool active = false;   // not static, and simulated: it may be awake
         Inputs inputs;
     };
     using PairKey = std::pair<uint64_t, uint64_t>;  // two colliders, lower key first
@@ -149,6 +150,9 @@ private:
     uint64_t membersVersion_ = 0;
     uint64_t bodiesErased_ = 1;
     size_t seenCount_ = 0;  // bodies met by their objects in this step
+    // Whether Box2D was handed anything since its last step, whether a body was
+    // awake after it, and whether it has stepped at all.
+    bool touched_ = true, awake_ = true, stepped_ = false;
     std::vector<ColliderOf> colliders_;  // one object's, reused
 };
 

@@ -349,6 +349,26 @@ TEST_F(PhysicsTest, AnIdleBodyTakesUpEveryChangeOfItsOwnOrFromAbove) {
     EXPECT_EQ(log(z), (Strings{"enter ball", "exit ball", "enter ball", "exit ball"}));
 }
 
+// A world whose bodies all sleep is not stepped, yet a push or a new velocity
+// through the rigidbody wakes it as ever.
+TEST_F(PhysicsTest, ASleepingWorldWakesForAnImpulseOrAVelocity) {
+    physics.setGravity({0, 0});
+    GameObject* b = ball("ball", {0, 0, 0});
+    frames(120);  // long asleep
+    ASSERT_EQ(b->position(), (Vec3{0, 0, 0}));
+    b->getComponent<Rigidbody2D>()->addImpulse({16, 0});  // one metre a second for a mass of 1
+    frames(60);
+    EXPECT_NEAR(b->position().x, 16, 0.5f);
+
+    b->getComponent<Rigidbody2D>()->setVelocity({0, 0});
+    frames(120);  // asleep again
+    const float x = b->position().x;
+    b->getComponent<Rigidbody2D>()->setVelocity({0, -32});
+    frames(30);
+    EXPECT_NEAR(b->position().y, -16, 0.5f);
+    EXPECT_FLOAT_EQ(b->position().x, x);
+}
+
 // ---- point tests (no physics needed) -------------------------------------------------
 
 TEST(ColliderPoints, FollowAMirroredScaledParent) {
