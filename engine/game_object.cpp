@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/log.hpp"
@@ -224,15 +225,25 @@ void GameObject::setSiblingIndex(int index) {
 
 void GameObject::setAsLastSibling() { setSiblingIndex(1 << 30); }
 
+// Setting what is already there (bit for bit) keeps the caches below: scripts
+// that set a place every frame cost their objects nothing.
+template <class T>
+static bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 void GameObject::setLocalPosition(Vec3 p) {
+    if (sameBits(p, localPosition_)) return;
     localPosition_ = p;
     transformChanged();
 }
 void GameObject::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_)) return;
     localScale_ = s;
     transformChanged();
 }
 void GameObject::setLocalRotation(float degrees) {
+    if (sameBits(degrees, localRotation_)) return;
     localRotation_ = degrees;
     transformChanged();
 }
