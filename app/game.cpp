@@ -53,6 +53,8 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
         po.screenWidth = classroom::kScreenWidth;
         po.screenHeight = classroom::kScreenHeight;
     }
+    // Headless runs draw only the frame a screenshot asks for.
+    po.draw = !options_.headless;
     platform_ = std::make_unique<engine::Platform>(*world_, po);
     // The phone's services that the desktop lacks: stand-ins that log and record.
     notifications_ = std::make_unique<engine::RecordingNotifications>();
@@ -100,9 +102,19 @@ int Game::run() {
     const double limit = options_.runFor.value_or(-1);
     auto reached = [&] { return limit >= 0 && w.time().time + 1e-9 >= limit; };
     if (options_.headless) {
-        while (!w.quitRequested() && !reached()) w.frame(kFixedStep);
+        engine::RenderSystem& renderer = *platform_->renderer;
+        // The frame that reaches the limit is the one the screenshot shows.
+        auto lastFrameNext = [&] {
+            return limit >= 0 && w.time().time + kFixedStep * w.time().timeScale + 1e-9 >= limit;
+        };
+        while (!w.quitRequested() && !reached()) {
+            if (!options_.screenshot.empty() && lastFrameNext()) renderer.requestFrame();
+            w.frame(kFixedStep);
+        }
         if (!options_.screenshot.empty()) {
-            if (!engine::writePng(platform_->renderer->screen(), options_.screenshot)) return 1;
+            // Ended some other way (a quit): draw the world as it stands.
+            if (renderer.lastDrawnFrame() != w.time().frameCount) renderer.render();
+            if (!engine::writePng(renderer.screen(), options_.screenshot)) return 1;
             engine::logInfo("screenshot written to ", options_.screenshot);
         }
     } else {

@@ -214,6 +214,7 @@ void mainScript::lateUpdate() {
             if (mainScript* m = self.get()) m->screenshotTaken(screen);
         });
     }
+    renderer->requestFrame();  // headless runs draw only the frames asked for
     // Whole units only, so the picture shows no half-pixel seams.
     animationObjects.clear();
     for (engine::SpriteAnimator* a : world().findObjectsOfType<engine::SpriteAnimator>())

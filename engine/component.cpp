@@ -33,6 +33,7 @@ void Component::setEnabled(bool on) {
     if (on) {
         if (!live_) {
             live_ = true;
+            w.componentRunning();
             w.guarded(*this, "onEnable", [this] { onEnable(); });
             if (!started_) w.pendingStart_.push_back(this);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/log.hpp"
@@ -77,7 +78,53 @@ void decompose(const Affine2& m, float& rotationDeg, Vec3& scale) {
 
 // ---- game object ----------------------------------------------------------
 
+namespace {
+uint64_t transformEpoch = 0;
+}  // namespace
+
+GameObject::GameObject() : changedAt_(++transformEpoch) {}
 GameObject::~GameObject() = default;
+
+void GameObject::transformChanged() {
+    changedAt_ = ++transformEpoch;
+    localValid_ = false;
+}
+
+bool GameObject::worldCurrent() const {
+    if (!worldValid_) return false;
+    for (const GameObject* p = this; p; p = p->parent_)
+        if (p->changedAt_ > worldAt_) return false;
+    return true;
+}
+
+const Affine2& GameObject::localMatrix() const {
+    if (!localValid_) {
+        localMatrix_ = Affine2::trs(localPosition_, localRotation_, localScale_);
+        localValid_ = true;
+    }
+    return localMatrix_;
+}
+
+// Multiplied from this object up, in the same order as ever, so cached or not the
+// numbers are the same to the last bit.
+const Affine2& GameObject::worldMatrix() const {
+    if (!worldCurrent()) {
+        Affine2 m = localMatrix();
+        for (const GameObject* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+        worldMatrix_ = m;
+        worldAt_ = transformEpoch;
+        worldValid_ = true;
+        decomposed_ = false;
+    }
+    return worldMatrix_;
+}
+
+void GameObject::decomposeWorld() const {
+    const Affine2& m = worldMatrix();
+    if (decomposed_) return;
+    decompose(m, worldRotation_, worldScale_);
+    decomposed_ = true;
+}
 
 std::string GameObject::path() const {
     std::string p = name;
@@ -118,12 +165,6 @@ void GameObject::refreshActive(bool parentActive) {
     }
 }
 
-Affine2 GameObject::localToWorld() const {
-    Affine2 m = Affine2::trs(localPosition_, localRotation_, localScale_);
-    for (const GameObject* p = parent_; p; p = p->parent_) m = Affine2::trs(p->localPosition_, p->localRotation_, p->localScale_) * m;
-    return m;
-}
-
 void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     if (newParent == parent_ || destroyed()) return;
     for (GameObject* p = newParent; p; p = p->parent_) {
@@ -146,6 +187,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
         localPosition_ = {local.tx, local.ty, local.tz};
         decompose(local, localRotation_, localScale_);
     }
+    transformChanged();
     if (!template_) refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
     if (trace().enabled())
         trace().event("parent", path(),
@@ -190,9 +232,28 @@ void GameObject::setSiblingIndex(int index) {
 
 void GameObject::setAsLastSibling() { setSiblingIndex(1 << 30); }
 
-void GameObject::setLocalPosition(Vec3 p) { localPosition_ = p; }
-void GameObject::setLocalScale(Vec3 s) { localScale_ = s; }
-void GameObject::setLocalRotation(float degrees) { localRotation_ = degrees; }
+// Setting what is already there (bit for bit) keeps the caches below: scripts
+// that set a place every frame cost their objects nothing.
+template <class T>
+static bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+void GameObject::setLocalPosition(Vec3 p) {
+    if (sameBits(p, localPosition_)) return;
+    localPosition_ = p;
+    transformChanged();
+}
+void GameObject::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_)) return;
+    localScale_ = s;
+    transformChanged();
+}
+void GameObject::setLocalRotation(float degrees) {
+    if (sameBits(degrees, localRotation_)) return;
+    localRotation_ = degrees;
+    transformChanged();
+}
 
 Vec3 GameObject::position() const {
     if (!parent_) return localPosition_;
@@ -201,20 +262,17 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->localToWorld().inverse().apply(p) : p;
+    transformChanged();
 }
 
 float GameObject::rotation() const {
-    float r;
-    Vec3 s;
-    decompose(localToWorld(), r, s);
-    return r;
+    decomposeWorld();
+    return worldRotation_;
 }
 
 Vec3 GameObject::lossyScale() const {
-    float r;
-    Vec3 s;
-    decompose(localToWorld(), r, s);
-    return s;
+    decomposeWorld();
+    return worldScale_;
 }
 
 Component* GameObject::attach(std::unique_ptr<Component> c, const std::string& typeName) {
@@ -222,11 +280,13 @@ Component* GameObject::attach(std::unique_ptr<Component> c, const std::string& t
     c->typeName_ = typeName;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    world_->structureChanged();
     if (!template_ && activeInHierarchy_ && !world_->loading_) {
         raw->awoken_ = true;
         world_->guarded(*raw, "awake", [raw] { raw->awake(); });
         if (raw->enabled_ && !raw->destroyed() && activeInHierarchy_) {
             raw->live_ = true;
+            world_->componentRunning();
             world_->guarded(*raw, "onEnable", [raw] { raw->onEnable(); });
             world_->pendingStart_.push_back(raw);
         }

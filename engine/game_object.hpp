@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, a tag, activity, a parent and children, a transform
 // and components. Owned by their World; hold them by Ref<GameObject>.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,7 +69,8 @@ public:
     void setPosition(Vec3 world);
     float rotation() const;  // world, degrees
     Vec3 lossyScale() const;
-    Affine2 localToWorld() const;
+    Affine2 localToWorld() const { return worldMatrix(); }
+    const Affine2& worldMatrix() const;  // cached until this object or one above it moves
 
     // ---- components
     template <class T>
@@ -96,9 +98,15 @@ public:
 private:
     friend class World;
     friend class SceneLoader;
-    GameObject() = default;
+    GameObject();
     Component* attach(std::unique_ptr<Component> c, const std::string& typeName);
     void refreshActive(bool parentActive);
+    // The local placement or the parent changed: the cached matrices of this object
+    // and of everything below it no longer hold.
+    void transformChanged();
+    bool worldCurrent() const;
+    const Affine2& localMatrix() const;
+    void decomposeWorld() const;
     void markDestroyed();  // with all children and components
 
     World* world_ = nullptr;
@@ -112,6 +120,14 @@ private:
     Vec3 localPosition_{};
     Vec3 localScale_{1, 1, 1};
     float localRotation_ = 0;
+    // Transform caches. A change stamps changedAt_ from a process-wide counter; a
+    // cached world matrix holds while no object up its chain changed after it was made.
+    uint64_t changedAt_;
+    mutable uint64_t worldAt_ = 0;
+    mutable bool localValid_ = false, worldValid_ = false, decomposed_ = false;
+    mutable Affine2 localMatrix_, worldMatrix_;
+    mutable float worldRotation_ = 0;
+    mutable Vec3 worldScale_{1, 1, 1};
 };
 
 template <class T>

@@ -78,6 +78,7 @@ public:
         }
         std::erase_if(world_.objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
         std::erase_if(world_.templates_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+        world_.objectsFreed();
     }
 
     [[noreturn]] void fail(const std::string& message) { throw SceneError(source_ + ": " + message); }
@@ -187,6 +188,7 @@ private:
 
     static void loadTransform(const json& t, GameObject& o) {
         if (!t.is_object()) throw FieldError("'transform' must be an object");
+        o.transformChanged();
         LoadContext none;
         for (auto it = t.begin(); it != t.end(); ++it) {
             const std::string& k = it.key();

@@ -29,6 +29,11 @@ World::~World() {
     templates_.clear();
 }
 
+size_t World::nextTypeSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 void World::reportCallbackError(Component& c, const char* what, const char* message) {
     logError("exception in ", what, " of ", c.typeName(), " on ", c.gameObject().path(), ": ", message);
 }
@@ -42,6 +47,7 @@ GameObject* World::newObject(std::string name, GameObject* parent, bool isTempla
     o->template_ = isTemplate;
     GameObject* raw = o.get();
     (isTemplate ? templates_ : objects_).push_back(std::move(o));
+    structureChanged();
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
@@ -78,6 +84,7 @@ void World::deliverEnable(GameObject& o) {
             if (!o.activeInHierarchy_ || !c->enabled_) continue;
         }
         c->live_ = true;
+        componentRunning();
         guarded(*c, "onEnable", [c] { c->onEnable(); });
         if (!c->started_) pendingStart_.push_back(c);
     }
@@ -98,6 +105,7 @@ void World::destroy(GameObject* o) {
     if (o->activeInHierarchy_ && trace().enabled()) trace().event("destroy", o->path());
     if (o->parent_) std::erase(o->parent_->children_, o);
     o->parent_ = nullptr;
+    o->transformChanged();
     o->markDestroyed();
     pendingDestroy_.push_back(o);
 }
@@ -214,6 +222,7 @@ void World::frame(double dt) {
         Component* c = pendingStart_[i].get();
         if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        componentRunning();
         guarded(*c, "start", [c] { c->start(); });
     }
     std::erase_if(pendingStart_, [](const Ref<Component>& r) {
@@ -280,6 +289,7 @@ void World::processDestroys() {
         }
         if (!objs.empty() || !comps.empty()) {
             std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+            objectsFreed();
         }
     }
     scheduler_.sweep();

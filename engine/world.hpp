@@ -105,11 +105,11 @@ public:
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects_) {
+        for (const TypedComponent& e : typeList<T>()) {
+            const GameObject* o = e.component->gameObject_;
             if (o->destroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
-            for (auto& c : o->components_)
-                if (!c->destroyed() && (includeInactive || c->enabled()))
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (!e.component->destroyed() && (includeInactive || e.component->enabled()))
+                out.push_back(static_cast<T*>(e.typed));
         }
         return out;
     }
@@ -119,6 +119,9 @@ public:
         return all.empty() ? nullptr : all.front();
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // Moves on whenever an object or a component is made or freed: lists kept by type
+    // (the world's own, the systems') hold until it does.
+    uint64_t structureVersion() const { return structureVersion_; }
     GameObject* findTemplate(std::string_view name) const;
 
     // ---- messages by method name; false when no component answered
@@ -174,18 +177,95 @@ private:
     void runHooks(FramePhase phase);
     // Calls f on every started, enabled component of an active object, in creation order.
     // Objects made during the pass wait for the next one.
+    // Each pass walks the components that are running (started, enabled, on an active
+    // object) when it begins, from a list in creation order of all that may answer it,
+    // rebuilt when the objects change or some turned out not to answer. Should one
+    // start running again during the pass, the rest of the pass walks the whole list.
     template <class F>
     void eachRunning(const char* what, uint8_t skipBit, F&& f) {
-        const size_t n = objects_.size();
-        for (size_t i = 0; i < n; ++i) {
-            GameObject* o = objects_[i].get();
-            if (!o->activeInHierarchy_ || o->destroyed()) continue;
-            for (size_t k = 0; k < o->components_.size(); ++k) {
-                Component* c = o->components_[k].get();
-                if (!(c->skip_ & skipBit) && c->started_ && c->live_ && !c->destroyed() && o->activeInHierarchy_)
-                    guarded(*c, what, [&] { f(*c); });
+        PassList& list = passes_[skipBit >> 1];
+        if (list.version != structureVersion_ || list.stale) {
+            list.all.clear();
+            for (auto& o : objects_)
+                for (auto& c : o->components_)
+                    if (!(c->skip_ & skipBit)) list.all.push_back(c.get());
+            list.version = structureVersion_;
+            list.stale = false;
+            list.runningAt = 0;
+        }
+        if (list.runningAt != runningVersion_) {
+            list.running.clear();
+            for (size_t i = 0; i < list.all.size(); ++i) {
+                const Component* c = list.all[i];
+                if (c->started_ && c->live_) list.running.push_back(i);
+            }
+            list.runningAt = runningVersion_;
+        }
+        const uint64_t freed = freedVersion_, running = runningVersion_;
+        auto one = [&](Component* c) {
+            GameObject* o = c->gameObject_;
+            if (!o->activeInHierarchy_ || o->destroyed()) return;
+            if (!(c->skip_ & skipBit) && c->started_ && c->live_ && !c->destroyed()) {
+                guarded(*c, what, [&] { f(*c); });
+                if (c->skip_ & skipBit) list.stale = true;
+            }
+        };
+        size_t rest = list.all.size();
+        for (size_t r = 0; r < list.running.size(); ++r) {
+            if (freed != freedVersion_) return;  // a scene load freed objects under us
+            one(list.all[list.running[r]]);
+            if (running != runningVersion_) {
+                rest = list.running[r] + 1;
+                break;
             }
         }
+        for (size_t i = rest; i < list.all.size() && freed == freedVersion_; ++i) one(list.all[i]);
+    }
+    struct PassList {
+        uint64_t version = 0, runningAt = 0;
+        bool stale = false;
+        std::vector<Component*> all;
+        std::vector<size_t> running;  // indices into all
+    };
+    PassList passes_[3];  // update, late update, after draw (by skip bit)
+
+    struct TypedComponent {
+        Component* component;
+        void* typed;  // the same component as a T*
+    };
+    struct TypeList {
+        uint64_t version = 0;
+        std::vector<TypedComponent> items;
+    };
+    mutable std::vector<std::unique_ptr<TypeList>> typeLists_;  // by type slot
+    static size_t nextTypeSlot();
+    template <class T>
+    static size_t typeSlot() {
+        static const size_t slot = nextTypeSlot();
+        return slot;
+    }
+    // Every component of the scene's objects that is a T, in creation order, found
+    // again only when the objects changed. Callers filter by activity.
+    template <class T>
+    const std::vector<TypedComponent>& typeList() const {
+        const size_t slot = typeSlot<T>();
+        if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
+        if (!typeLists_[slot]) typeLists_[slot] = std::make_unique<TypeList>();
+        TypeList& list = *typeLists_[slot];
+        if (list.version != structureVersion_) {
+            list.items.clear();
+            for (auto& o : objects_)
+                for (auto& c : o->components_)
+                    if (auto* t = dynamic_cast<T*>(c.get())) list.items.push_back({c.get(), t});
+            list.version = structureVersion_;
+        }
+        return list.items;
+    }
+    void structureChanged() { ++structureVersion_; }
+    void componentRunning() { ++runningVersion_; }  // one was enabled or started
+    void objectsFreed() {
+        ++structureVersion_;
+        ++freedVersion_;
     }
     void activateLoaded(const std::vector<GameObject*>& roots);
     void deliverEnable(GameObject& o);
@@ -218,6 +298,9 @@ private:
     std::optional<std::string> sceneRequest_;
     bool loading_ = false;
     bool quitRequested_ = false;
+    uint64_t structureVersion_ = 1;
+    uint64_t freedVersion_ = 0;
+    uint64_t runningVersion_ = 1;
 };
 
 }  // namespace engine

@@ -138,9 +138,34 @@ void SdlMixerAudioBackend::pauseAll(bool paused) {
         if (!v.paused && channelOf(id) >= 0) Mix_Resume(v.channel);
 }
 
+VoiceId LazyAudioBackend::play(const AudioClip& clip, float volume, float pitch, bool loop, double offset) {
+    if (!device_) {
+        if (!clip.hasFile) return 0;  // silence; the mixer would not play it either
+        device_ = SdlMixerAudioBackend::open();
+        if (!device_) device_ = std::make_unique<HeadlessAudioBackend>();
+    }
+    return device_->play(clip, volume, pitch, loop, offset);
+}
+
+// Before the device opens no voice exists, so there is nothing to change.
+void LazyAudioBackend::setVolume(VoiceId voice, float volume) {
+    if (device_) device_->setVolume(voice, volume);
+}
+void LazyAudioBackend::setPitch(VoiceId voice, float pitch) {
+    if (device_) device_->setPitch(voice, pitch);
+}
+void LazyAudioBackend::pause(VoiceId voice, bool paused) {
+    if (device_) device_->pause(voice, paused);
+}
+void LazyAudioBackend::stop(VoiceId voice) {
+    if (device_) device_->stop(voice);
+}
+void LazyAudioBackend::pauseAll(bool paused) {
+    if (device_) device_->pauseAll(paused);
+}
+
 std::unique_ptr<AudioBackend> makeAudioBackend(bool headless) {
-    if (!headless)
-        if (auto sdl = SdlMixerAudioBackend::open()) return sdl;
+    if (!headless) return std::make_unique<LazyAudioBackend>();
     return std::make_unique<HeadlessAudioBackend>();
 }
 

@@ -88,7 +88,24 @@ private:
     VoiceId next_ = 1;
 };
 
-// SDL_mixer unless headless; with no device, a warning and the headless backend.
+// Opens the sound device when the first clip with a sound file plays, not at start:
+// probing the device is a good part of a cold start, and clips without files never
+// need it. With no device, a warning and the headless backend from then on.
+class LazyAudioBackend : public AudioBackend {
+public:
+    VoiceId play(const AudioClip& clip, float volume, float pitch, bool loop, double offset) override;
+    void setVolume(VoiceId voice, float volume) override;
+    void setPitch(VoiceId voice, float pitch) override;
+    void pause(VoiceId voice, bool paused) override;
+    void stop(VoiceId voice) override;
+    void pauseAll(bool paused) override;
+    bool opened() const { return device_ != nullptr; }
+
+private:
+    std::unique_ptr<AudioBackend> device_;
+};
+
+// SDL_mixer (opened when first needed) unless headless.
 std::unique_ptr<AudioBackend> makeAudioBackend(bool headless);
 
 // Clips and the sources that are sounding. Sets itself as the world's audio service.

@@ -87,14 +87,19 @@ constexpr float kMetre = Physics2D::kUnitsPerMetre;
 }
 
 void Rigidbody2D::addImpulse(Vec2 impulse) {
-    const Physics2D* p = world().services().physics;
-    if (b2Body* b = p ? p->bodyFor(*this) : nullptr) b->ApplyLinearImpulseToCenter({impulse.x / kMetre, impulse.y / kMetre}, true);
-    else pendingImpulse_ = pendingImpulse_ + impulse;
+    Physics2D* p = world().services().physics;
+    if (b2Body* b = p ? p->bodyFor(*this) : nullptr) {
+        b->ApplyLinearImpulseToCenter({impulse.x / kMetre, impulse.y / kMetre}, true);
+        p->touched_ = true;
+    } else {
+        pendingImpulse_ = pendingImpulse_ + impulse;
+    }
 }
 
 void Rigidbody2D::setVelocity(Vec2 v) {
-    const Physics2D* p = world().services().physics;
+    Physics2D* p = world().services().physics;
     if (b2Body* b = p ? p->bodyFor(*this) : nullptr) {
+        p->touched_ = true;
         b->SetLinearVelocity({v.x / kMetre, v.y / kMetre});
         b->SetAwake(true);
     } else {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/log.hpp"
@@ -88,6 +89,7 @@ Physics2D::~Physics2D() {
 
 void Physics2D::setGravity(Vec2 g) {
     gravity_ = g;
+    touched_ = true;
     b2_->SetGravity(toB2(g));
     for (b2Body* b = b2_->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
 }
@@ -107,27 +109,73 @@ void Physics2D::frameStep() {
 
 void Physics2D::subStep() {
     sync();
-    b2_->Step(static_cast<float>(kStep), 8, 3);
-    writeBack();
+    // With no body awake and nothing handed to Box2D since its last step, a step
+    // would leave every body, contact and proxy as it is: leave it out. (Never
+    // before the first: Box2D's warm start keys on the step before.)
+    if (!stepped_ || touched_ || awake_) {
+        b2_->Step(static_cast<float>(kStep), 8, 3);
+        stepped_ = true;
+        writeBack();
+    }
+    touched_ = false;
     dispatchTriggers();
+}
+
+void Physics2D::findMembers() {
+    members_.clear();
+    for (const auto& o : world_.objects()) {
+        Members m{o.get(), {}};
+        for (const auto& c : o->components()) {
+            if (auto* col = dynamic_cast<Collider2D*>(c.get())) {
+                ShapeKind kind = ShapeKind::None;
+                if (dynamic_cast<BoxCollider2D*>(col)) kind = ShapeKind::Box;
+                else if (dynamic_cast<CircleCollider2D*>(col)) kind = ShapeKind::Circle;
+                m.components.push_back({c.get(), nullptr, {col, kind}});
+            } else if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) {
+                m.components.push_back({c.get(), rb, {nullptr, ShapeKind::None}});
+            }
+        }
+        if (!m.components.empty()) members_.push_back(std::move(m));
+    }
+    membersVersion_ = world_.structureVersion();
 }
 
 void Physics2D::sync() {
     ++stepCount_;
-    std::vector<Collider2D*> colliders;
-    const auto& objects = world_.objects();
-    for (size_t i = 0; i < objects.size(); ++i) {
-        GameObject& o = *objects[i];
+    seenCount_ = 0;
+    if (membersVersion_ != world_.structureVersion()) findMembers();
+    std::vector<ColliderOf>& colliders = colliders_;
+    // Most members only need a look; fetching a few ahead keeps the look from waiting on memory.
+    constexpr size_t kAhead = 4;
+    for (size_t i = 0; i < members_.size(); ++i) {
+        if (i + kAhead < members_.size()) {
+            const Members& next = members_[i + kAhead];
+            __builtin_prefetch(next.object);
+            for (const Member& c : next.components) __builtin_prefetch(c.component);
+            if (next.body) __builtin_prefetch(next.body);
+        }
+        Members& m = members_[i];
+        GameObject& o = *m.object;
         if (o.destroyed() || !o.activeInHierarchy()) continue;
         Rigidbody2D* rb = nullptr;
         colliders.clear();
-        for (const auto& c : o.components()) {
-            if (c->destroyed() || !c->enabled()) continue;
-            if (auto* col = dynamic_cast<Collider2D*>(c.get())) colliders.push_back(col);
-            else if (!rb) rb = dynamic_cast<Rigidbody2D*>(c.get());
+        for (const Member& c : m.components) {
+            if (c.component->destroyed() || !c.component->enabled()) continue;
+            if (c.collider.collider) colliders.push_back(c.collider);
+            else if (!rb) rb = c.rigidbody;
         }
-        if (rb || !colliders.empty()) syncObject(o, rb, colliders);
+        if (!rb && colliders.empty()) continue;
+        if (m.bodyStamp == bodiesErased_ && unchanged(*m.body, o, rb, colliders)) {
+            m.body->seen = stepCount_;
+            ++seenCount_;
+            continue;
+        }
+        Body& body = syncObject(o, rb, colliders);
+        m.body = &body;
+        m.bodyStamp = bodiesErased_;
     }
+    // Every body met its object this step: none to let go.
+    if (seenCount_ == bodies_.size()) return;
     for (auto it = bodies_.begin(); it != bodies_.end();) {
         if (it->second.seen == stepCount_) {
             ++it;
@@ -135,25 +183,94 @@ void Physics2D::sync() {
         }
         destroyBody(it->second);
         it = bodies_.erase(it);
+        ++bodiesErased_;
     }
 }
 
 void Physics2D::destroyBody(Body& b) {
+    touched_ = true;
     // Box2D reports the ends of its contacts here; the fold after the step
     // ignores those the colliders' onDisable already ended.
     b2_->DestroyBody(b.body);
     b.body = nullptr;
 }
 
-void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Collider2D*>& colliders) {
+bool Physics2D::colliderInputs(const std::vector<ColliderOf>& colliders, std::vector<ColliderInputs>& out) {
+    out.clear();
+    for (const ColliderOf& of : colliders) {
+        const Collider2D& c = *of.collider;
+        ColliderInputs in{c.slot(), c.generation(), c.isTrigger, c.offset, {}, 0};
+        if (of.kind == ShapeKind::Box) {
+            in.size = static_cast<const BoxCollider2D&>(c).size;
+            if (in.size == Vec2{}) return false;
+        } else if (of.kind == ShapeKind::Circle) {
+            in.radius = static_cast<const CircleCollider2D&>(c).radius;
+        }
+        out.push_back(in);
+    }
+    return true;
+}
+
+bool Physics2D::unchanged(Body& e, const GameObject& o, const Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
+    if (!e.current || !(e.rigidbody == Ref<Rigidbody2D>(rb))) return false;
+    if (e.massDirty && rb && e.body->GetType() == b2_dynamicBody) return false;
+    const Inputs& in = e.inputs;
+    // Bit for bit: the pose and the shapes are worked out from these numbers.
+    if (std::memcmp(&in.matrix, &o.worldMatrix(), sizeof(Affine2)) != 0) return false;
+    if (rb) {
+        if (rb->pendingVelocity_ || !(rb->pendingImpulse_ == Vec2{})) return false;
+        if (rb->bodyType != in.bodyType || rb->fixedRotation != in.fixedRotation || rb->simulated != in.simulated ||
+            std::memcmp(&rb->gravityScale, &in.gravityScale, sizeof(float)) != 0 ||
+            std::memcmp(&rb->mass, &in.mass, sizeof(float)) != 0 ||
+            std::memcmp(&rb->linearDamping, &in.linearDamping, sizeof(float)) != 0)
+            return false;
+    }
+    if (colliders.size() != in.colliders.size()) return false;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        const Collider2D& c = *colliders[i].collider;
+        const ColliderInputs& was = in.colliders[i];
+        if (c.slot() != was.slot || c.generation() != was.generation || c.isTrigger != was.trigger ||
+            !(c.offset == was.offset))
+            return false;
+        if (colliders[i].kind == ShapeKind::Box) {
+            if (!(static_cast<const BoxCollider2D&>(c).size == was.size)) return false;
+        } else if (colliders[i].kind == ShapeKind::Circle) {
+            if (static_cast<const CircleCollider2D&>(c).radius != was.radius) return false;
+        }
+    }
+    return true;
+}
+
+void Physics2D::remember(Body& e, const GameObject& o, const Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
+    Inputs& in = e.inputs;
+    e.current = colliderInputs(colliders, in.colliders);
+    in.matrix = o.worldMatrix();
+    if (rb) {
+        in.bodyType = rb->bodyType;
+        in.gravityScale = rb->gravityScale;
+        in.mass = rb->mass;
+        in.linearDamping = rb->linearDamping;
+        in.fixedRotation = rb->fixedRotation;
+        in.simulated = rb->simulated;
+    }
+}
+
+Physics2D::Body& Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<ColliderOf>& colliders) {
+    auto it = bodies_.find(keyOf(o));
+    if (it != bodies_.end() && unchanged(it->second, o, rb, colliders)) {
+        it->second.seen = stepCount_;
+        ++seenCount_;
+        return it->second;
+    }
+    touched_ = true;  // something differs: Box2D may hear of it
     const Affine2 m = o.localToWorld();
     const Vec3 scale = o.lossyScale();
     const Pose pose{m.tx, m.ty, o.rotation()};
 
-    auto it = bodies_.find(keyOf(o));
     if (it != bodies_.end() && !(it->second.rigidbody == Ref<Rigidbody2D>(rb))) {
         destroyBody(it->second);
         bodies_.erase(it);
+        ++bodiesErased_;
         it = bodies_.end();
     }
     if (it == bodies_.end()) {
@@ -171,6 +288,7 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
     Body& e = it->second;
     b2Body* body = e.body;
     e.seen = stepCount_;
+    ++seenCount_;
 
     if (rb) {
         if (rb->bodyType != e.bodyType) {
@@ -199,22 +317,26 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
     bool shapesChanged = false;
     std::erase_if(e.fixtures, [&](Fixture& f) {
         Collider2D* c = f.collider.get();
-        if (c && std::find(colliders.begin(), colliders.end(), c) != colliders.end()) return false;
+        if (c && std::any_of(colliders.begin(), colliders.end(), [c](const ColliderOf& x) { return x.collider == c; }))
+            return false;
         if (f.fixture) body->DestroyFixture(f.fixture);
         shapesChanged = true;
         return true;
     });
     const Vec2 absScale{std::fabs(scale.x), std::fabs(scale.y)};
-    for (Collider2D* c : colliders) {
+    for (const ColliderOf& of : colliders) {
+        Collider2D* c = of.collider;
         Shape s;
         s.trigger = c->isTrigger;
         // Offsets keep the sign of the scale (a mirrored object mirrors them); sizes do not.
-        if (auto* box = dynamic_cast<BoxCollider2D*>(c)) {
+        if (of.kind == ShapeKind::Box) {
+            const auto* box = static_cast<const BoxCollider2D*>(c);
             const Vec2 off = box->effectiveOffset(), size = box->effectiveSize();
             s.offset = {off.x * scale.x, off.y * scale.y};
             s.size = {size.x * absScale.x, size.y * absScale.y};
             if (s.size.x > 0 && s.size.y > 0) s.kind = ShapeKind::Box;
-        } else if (auto* circle = dynamic_cast<CircleCollider2D*>(c)) {
+        } else if (of.kind == ShapeKind::Circle) {
+            const auto* circle = static_cast<const CircleCollider2D*>(c);
             s.offset = {c->offset.x * scale.x, c->offset.y * scale.y};
             s.radius = circle->radius * std::max(absScale.x, absScale.y);
             if (s.radius > 0) s.kind = ShapeKind::Circle;
@@ -277,6 +399,10 @@ void Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std::vector<Col
         rb->pendingVelocity_.reset();
         rb->pendingImpulse_ = {};
     }
+    remember(e, o, rb, colliders);
+    e.moves = rb && body->GetType() == b2_dynamicBody && body->IsEnabled();
+    e.active = rb && body->GetType() != b2_staticBody && body->IsEnabled();
+    return e;
 }
 
 // A static body put onto sleeping ones would never meet them otherwise.
@@ -296,8 +422,10 @@ void Physics2D::wakeOverlapping(b2Body* body) {
 }
 
 void Physics2D::writeBack() {
+    awake_ = false;
     for (auto& [key, e] : bodies_) {
-        if (e.body->GetType() != b2_dynamicBody || !e.body->IsAwake() || !e.body->IsEnabled()) continue;
+        if (e.active && e.body->IsAwake()) awake_ = true;
+        if (!e.moves || !e.body->IsAwake()) continue;
         GameObject* o = e.object.get();
         Rigidbody2D* rb = e.rigidbody.get();
         if (!o || !rb) continue;
@@ -358,6 +486,7 @@ void Physics2D::notify(Collider2D& self, Collider2D& other, bool enter) {
 }
 
 void Physics2D::colliderGone(Collider2D& c) {
+    touched_ = true;
     const uint64_t key = keyOf(c);
     // Its fixture goes now, so coming back later begins a fresh contact.
     if (auto it = bodies_.find(keyOf(c.gameObject())); it != bodies_.end()) {
@@ -367,6 +496,7 @@ void Physics2D::colliderGone(Collider2D& c) {
             if (f->fixture) e.body->DestroyFixture(f->fixture);
             e.fixtures.erase(f);
             e.massDirty = true;
+            e.current = false;
             break;
         }
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/game_object.hpp"
 #include "engine/physics/colliders.hpp"
 
 class b2World;
@@ -66,6 +67,22 @@ private:
         float x = 0, y = 0, rotation = 0;
         bool operator==(const Pose&) const = default;
     };
+    // What a body was last brought up to date from: while none of it changes, the
+    // step leaves the body as it is (sleeping and parked bodies cost a compare).
+    struct ColliderInputs {
+        uint32_t slot = 0, generation = 0;
+        bool trigger = false;
+        Vec2 offset, size;
+        float radius = 0;
+        bool operator==(const ColliderInputs&) const = default;
+    };
+    struct Inputs {
+        Affine2 matrix;
+        std::string bodyType;
+        float gravityScale = 0, mass = 0, linearDamping = 0;
+        bool fixedRotation = false, simulated = false;
+        std::vector<ColliderInputs> colliders;
+    };
     struct Body {
         Ref<GameObject> object;
         Ref<Rigidbody2D> rigidbody;  // empty: the colliders' own static body
@@ -76,13 +93,42 @@ private:
         bool massDirty = true;
         std::string bodyType;  // as last read, so a bad name is reported once
         uint64_t seen = 0;
+        bool current = false;  // inputs hold what the last full sync saw
+        bool moves = false;    // dynamic and simulated: the step may move it
+        bool active = false;   // not static, and simulated: it may be awake
+        Inputs inputs;
     };
     using PairKey = std::pair<uint64_t, uint64_t>;  // two colliders, lower key first
+    struct ColliderOf {
+        Collider2D* collider;
+        ShapeKind kind;  // None: neither a box nor a circle
+    };
+    // The objects with a collider or a rigidbody, in creation order, and those
+    // components in their order; found again when the world's objects change.
+    struct Member {
+        Component* component;
+        Rigidbody2D* rigidbody;  // or a collider:
+        ColliderOf collider;
+    };
+    struct Body;
+    struct Members {
+        GameObject* object;
+        std::vector<Member> components;
+        Body* body = nullptr;  // its body, while no body was erased since (bodiesErased_)
+        uint64_t bodyStamp = 0;
+    };
 
     void frameStep();
     void subStep();
     void sync();
-    void syncObject(GameObject& object, Rigidbody2D* rigidbody, const std::vector<Collider2D*>& colliders);
+    void findMembers();
+    Body& syncObject(GameObject& object, Rigidbody2D* rigidbody, const std::vector<ColliderOf>& colliders);
+    // The colliders' part of the inputs; false for a box sized by its sprite, which is read afresh each step.
+    static bool colliderInputs(const std::vector<ColliderOf>& colliders, std::vector<ColliderInputs>& out);
+    bool unchanged(Body& body, const GameObject& object, const Rigidbody2D* rigidbody,
+                   const std::vector<ColliderOf>& colliders);
+    void remember(Body& body, const GameObject& object, const Rigidbody2D* rigidbody,
+                  const std::vector<ColliderOf>& colliders);
     void destroyBody(Body& body);
     void wakeOverlapping(b2Body* body);
     void writeBack();
@@ -100,6 +146,14 @@ private:
     uint64_t stepCount_ = 0;
     std::unordered_map<uint64_t, Body> bodies_;  // by object
     std::set<PairKey> touching_;                 // trigger contacts reported as entered
+    std::vector<Members> members_;
+    uint64_t membersVersion_ = 0;
+    uint64_t bodiesErased_ = 1;
+    size_t seenCount_ = 0;  // bodies met by their objects in this step
+    // Whether Box2D was handed anything since its last step, whether a body was
+    // awake after it, and whether it has stepped at all.
+    bool touched_ = true, awake_ = true, stepped_ = false;
+    std::vector<ColliderOf> colliders_;  // one object's, reused
 };
 
 void registerPhysicsComponents();

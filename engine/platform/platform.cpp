@@ -27,6 +27,7 @@ Platform::Platform(World& w, const PlatformOptions& o) : world(w), screen(o.scre
     sprites.loadDirectory(o.dataDir / "sprites");
     animations.loadDirectory(o.dataDir / "animations");
     renderer = std::make_unique<RenderSystem>(w, sprites, screen);
+    renderer->setDrawing(o.draw);
     ui = std::make_unique<UiSystem>(w);
     renderer->uiPass = [u = ui.get()](Image& s) { u->draw(s); };
     audio = std::make_unique<AudioSystem>(w, makeAudioBackend(o.headless), o.dataDir);

@@ -25,6 +25,7 @@ struct PlatformOptions {
     int screenWidth = 288;  // portrait, 4 screen pixels to the unit
     int screenHeight = 512;
     std::string language;  // overrides the system's when set
+    bool draw = true;      // off: frames draw only when asked for (see RenderSystem::setDrawing)
 };
 
 class Platform {

@@ -146,7 +146,11 @@ RenderSystem::RenderSystem(World& world, SpriteLibrary& sprites, Screen& screen)
     s.renderer = this;
     if (!s.sprites) s.sprites = &sprites_;
     if (!s.screen) s.screen = &screen_info_;
-    hook_ = world_.addFrameHook(FramePhase::Draw, [this] { render(); });
+    hook_ = world_.addFrameHook(FramePhase::Draw, [this] {
+        if (!drawing_ && !frameRequested_) return;
+        frameRequested_ = false;
+        render();
+    });
 }
 
 RenderSystem::~RenderSystem() {
@@ -190,6 +194,7 @@ Vec2 RenderSystem::worldToScreen(Vec2 w) const {
 }
 
 void RenderSystem::render() {
+    lastDrawnFrame_ = world_.time().frameCount;
     Camera2D* camera = mainCamera();
     const View v = viewOf(camera, screen_info_);
     scale_ = v.scale;

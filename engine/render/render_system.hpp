@@ -3,6 +3,7 @@
 // unit into a framebuffer the size of the camera's view, camera filters and
 // letterbox, then scaled by a whole number (nearest) onto the screen image,
 // and the UI over that at screen resolution. Headless draws the same pixels.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +28,13 @@ public:
     void setSortingLayers(std::vector<std::string> names);
     int sortingLayerIndex(const std::string& name) const;
 
-    void render();  // the world's draw phase calls this
+    void render();  // the world's draw phase calls this (when drawing)
+    // Whether the draw phase draws. Off (headless runs without a picture), a frame is
+    // drawn only when asked for with requestFrame; everything else in the frame runs as drawn.
+    void setDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
+    void requestFrame() { frameRequested_ = true; }  // the next draw phase draws, drawing or not
+    uint64_t lastDrawnFrame() const { return lastDrawnFrame_; }  // the world's frame count then; 0: never
     const Image& frame() const { return frame_; }    // world pixels after filters and letterbox
     const Image& screen() const { return screen_; }  // what the player sees
     int pixelScale() const { return scale_; }        // screen pixels per world unit
@@ -52,6 +59,8 @@ private:
     int scale_ = 1;
     Vec2 viewOrigin_;  // world position of the frame's bottom-left corner
     int hook_ = 0;
+    bool drawing_ = true, frameRequested_ = false;
+    uint64_t lastDrawnFrame_ = 0;
 };
 
 }  // namespace engine

@@ -466,13 +466,17 @@ TEST(DeveloperKeys, F5AndEscapeToggleThePanel) {
     EXPECT_FALSE(panel->activeSelf());
 }
 
+// Also when the run draws nothing else (headless): the picture's frame is drawn all the same.
 TEST(DeveloperKeys, F12TakesAScreenshotAtWholeUnitsAndPutsEverythingBack) {
     const auto dir = std::filesystem::temp_directory_path() / ("farm_screenshot-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto home = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    {
+    for (const bool drawing : {true, false}) {
+        SCOPED_TRACE(drawing ? "drawing every frame" : "drawing only when asked");
+        std::filesystem::remove(dir / "2024_3_5_14_7_9_45.png");
         Hud h(288, 512);
+        h.platform->renderer->setDrawing(drawing);
         h.main->debugEnabled = true;
         GameObject* dog = h.w.createObject("dog");
         dog->addComponent<SpriteAnimator>();
@@ -495,9 +499,9 @@ TEST(DeveloperKeys, F12TakesAScreenshotAtWholeUnitsAndPutsEverythingBack) {
         EXPECT_EQ(dog->localPosition(), (Vec3{1.4f, 2.6f, 3}));
         EXPECT_EQ(layer->localPosition(), (Vec3{-7.5f, 0.25f, 0}));
         EXPECT_FALSE(h.main->backScreenshot);
+        EXPECT_TRUE(std::filesystem::exists(dir / "2024_3_5_14_7_9_45.png"));
     }
     std::filesystem::current_path(home);
-    EXPECT_TRUE(std::filesystem::exists(dir / "2024_3_5_14_7_9_45.png"));
     std::filesystem::remove_all(dir);
 }
 

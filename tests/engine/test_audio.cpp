@@ -335,3 +335,24 @@ TEST_F(Audio, TheSystemMayGoBeforeItsSources) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sound device opens when the first clip with a file plays, not before: the
+// game's clips without files never probe it.
+TEST(LazyAudio, TheDeviceOpensOnlyForAClipWithAFile) {
+    LogCapture log;  // no device here: its warning
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    LazyAudioBackend lazy;
+    const AudioClip silent{"se/knock", 0.3, false, {}};
+    EXPECT_EQ(lazy.play(silent, 1, 1, false, 0), 0);
+    lazy.setVolume(1, 0.5f);
+    lazy.pauseAll(true);
+    lazy.pauseAll(false);
+    EXPECT_FALSE(lazy.opened());
+    const AudioClip heard{"se/door_open", 0.8, true, fs::temp_directory_path() / "farm_no_such_clip.wav"};
+    lazy.play(heard, 1, 1, false, 0);
+    EXPECT_TRUE(lazy.opened());
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // weak references, lifecycle order, messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 
@@ -88,6 +90,93 @@ TEST(Hierarchy, ReparentingKeepsTheWorldTransformUnderAMirroredParent) {
     box->setParent(parent, false);
     expectNear(box->localPosition(), {5, 5, 0});
     expectNear(box->position(), {95, 187, 0});
+}
+
+// The world matrix as the chain gives it, multiplied from the object up.
+Affine2 chainMatrix(const GameObject& o) {
+    Affine2 m = Affine2::trs(o.localPosition(), o.localRotation(), o.localScale());
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        m = Affine2::trs(p->localPosition(), p->localRotation(), p->localScale()) * m;
+    return m;
+}
+
+bool sameBits(const Affine2& x, const Affine2& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty && x.tz == y.tz &&
+           x.sz == y.sz;
+}
+
+// Cached world transforms follow every change above them, to the last bit.
+TEST(Hierarchy, CachedWorldTransformsFollowEveryChangeAboveThem) {
+    World w;
+    GameObject* root = w.createObject("root");
+    GameObject* mid = w.createObject("mid", root);
+    GameObject* leaf = w.createObject("leaf", mid);
+    GameObject* other = w.createObject("other");
+    root->setLocalPosition({0.1f, 0.2f, 0});
+    mid->setLocalPosition({0.7f, -0.3f, 1});
+    mid->setLocalRotation(33);
+    leaf->setLocalPosition({1.3f, 2.9f, 0});
+    other->setLocalPosition({-5, 4, 0});
+    other->setLocalScale({-1, 2, 1});
+    const std::vector<std::function<void()>> changes = {
+        [&] { root->setLocalPosition({3.3f, -1.1f, 0}); },
+        [&] { root->setLocalRotation(-71); },
+        [&] { mid->setLocalScale({2, 0.5f, 1}); },
+        [&] { leaf->setPosition({9, 9, 0}); },
+        [&] { mid->setParent(other); },
+        [&] { leaf->setParent(root, false); },
+        [&] { other->setLocalRotation(12.5f); },
+        [&] { leaf->setParent(nullptr); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        // Read first, so every object holds a cached matrix when the change comes.
+        for (GameObject* o : {root, mid, leaf, other}) (void)o->localToWorld(), (void)o->rotation();
+        changes[i]();
+        for (GameObject* o : {root, mid, leaf, other}) {
+            SCOPED_TRACE("change " + std::to_string(i) + ", " + o->name);
+            EXPECT_TRUE(sameBits(o->localToWorld(), chainMatrix(*o)));
+            EXPECT_EQ(o->position().x, o->parent() ? chainMatrix(*o->parent()).apply(o->localPosition()).x
+                                                   : o->localPosition().x);
+        }
+    }
+    // The rotation read off the cache moves with a turn above.
+    const float before = mid->rotation();
+    other->setLocalRotation(42.5f);
+    EXPECT_NEAR(mid->rotation() - before, 30, 1e-3f);
+}
+
+struct Ticker : Component {
+    int updates = 0;
+    void update() override { ++updates; }
+};
+struct Switcher : Component {
+    std::vector<Component*> targets;
+    void update() override {
+        for (Component* c : targets) c->setEnabled(true);
+        targets.clear();
+    }
+};
+
+// A component switched back on during the update pass is updated in that pass when
+// it comes later in creation order, and from the next frame on when it came earlier.
+TEST(Frame, AComponentSwitchedOnMidPassIsUpdatedWhenItComesLater) {
+    World w;
+    auto* early = w.createObject("early")->addComponent<Ticker>();
+    auto* switcher = w.createObject("switcher")->addComponent<Switcher>();
+    auto* late = w.createObject("late")->addComponent<Ticker>();
+    w.frame(1.0 / 60);
+    early->setEnabled(false);
+    late->setEnabled(false);
+    w.frame(1.0 / 60);
+    EXPECT_EQ(early->updates, 1);
+    EXPECT_EQ(late->updates, 1);
+    switcher->targets = {early, late};
+    w.frame(1.0 / 60);
+    EXPECT_EQ(early->updates, 1);
+    EXPECT_EQ(late->updates, 2);
+    w.frame(1.0 / 60);
+    EXPECT_EQ(early->updates, 2);
+    EXPECT_EQ(late->updates, 3);
 }
 
 TEST(Hierarchy, ParentingUnderOwnDescendantIsRefused) {

@@ -320,6 +320,55 @@ TEST_F(PhysicsTest, ABodyNotSimulatedStaysPutTouchesNothingAndResumesWhenSwitche
     EXPECT_EQ(b->position(), held);
 }
 
+// A body left alone is not worked on again, but any change brings it up to date:
+// its collider's size, a move of its parent, its switches.
+TEST_F(PhysicsTest, AnIdleBodyTakesUpEveryChangeOfItsOwnOrFromAbove) {
+    physics.setGravity({0, 0});
+    GameObject* cart = world.createObject("cart");
+    GameObject* b = ball("ball", {0, 0, 0});
+    b->setParent(cart);
+    GameObject* z = zone("zone", {10, 0, 0}, {4, 4});
+    z->addComponent<TriggerLog>();
+    frames(60);  // asleep, untouched
+    ASSERT_TRUE(log(z).empty());
+
+    b->getComponent<CircleCollider2D>()->radius = 9;
+    frames(2);
+    EXPECT_EQ(log(z), (Strings{"enter ball"}));
+
+    cart->setPosition({0, 100, 0});
+    frames(2);
+    EXPECT_EQ(log(z), (Strings{"enter ball", "exit ball"}));
+
+    cart->setPosition({0, 0, 0});
+    frames(60);
+    EXPECT_EQ(log(z), (Strings{"enter ball", "exit ball", "enter ball"}));
+    z->getComponent<BoxCollider2D>()->isTrigger = false;
+    b->getComponent<CircleCollider2D>()->isTrigger = false;
+    frames(2);  // no side a trigger any more: the contact is no news and ends
+    EXPECT_EQ(log(z), (Strings{"enter ball", "exit ball", "enter ball", "exit ball"}));
+}
+
+// A world whose bodies all sleep is not stepped, yet a push or a new velocity
+// through the rigidbody wakes it as ever.
+TEST_F(PhysicsTest, ASleepingWorldWakesForAnImpulseOrAVelocity) {
+    physics.setGravity({0, 0});
+    GameObject* b = ball("ball", {0, 0, 0});
+    frames(120);  // long asleep
+    ASSERT_EQ(b->position(), (Vec3{0, 0, 0}));
+    b->getComponent<Rigidbody2D>()->addImpulse({16, 0});  // one metre a second for a mass of 1
+    frames(60);
+    EXPECT_NEAR(b->position().x, 16, 0.5f);
+
+    b->getComponent<Rigidbody2D>()->setVelocity({0, 0});
+    frames(120);  // asleep again
+    const float x = b->position().x;
+    b->getComponent<Rigidbody2D>()->setVelocity({0, -32});
+    frames(30);
+    EXPECT_NEAR(b->position().y, -16, 0.5f);
+    EXPECT_FLOAT_EQ(b->position().x, x);
+}
+
 // ---- point tests (no physics needed) -------------------------------------------------
 
 TEST(ColliderPoints, FollowAMirroredScaledParent) {
