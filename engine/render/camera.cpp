@@ -7,6 +7,7 @@
 
 #include "engine/game_object.hpp"
 #include "engine/log.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/trace.hpp"
 #include "engine/world.hpp"
 
@@ -186,6 +187,18 @@ void Camera2D::lateUpdate() {
     if (followVertical) p.y = follow(p.y, to.y, verticalFollowSmoothness, dt);
     gameObject().setPosition(p);
 }
+
+void Camera2D::onEnable() {
+    if (RenderSystem* r = world().services().renderer) r->enlist(*this);
+}
+
+void Camera2D::onDisable() { place_.leave(); }
+
+void CameraFilter::onEnable() {
+    if (RenderSystem* r = world().services().renderer) r->enlist(*this);
+}
+
+void CameraFilter::onDisable() { place_.leave(); }
 
 TweenHandle Camera2D::zoomTo(float size, double duration, Ease ease) {
     traceCamera(*this, {{"action", "zoomTo"}, {"size", size}, {"duration", duration}, {"ease", easeName(ease)}});

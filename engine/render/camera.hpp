@@ -4,9 +4,12 @@
 
 #include "engine/fields.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/roster.hpp"
 #include "engine/tween.hpp"
 
 namespace engine {
+
+class RenderSystem;
 
 class Camera2D : public Component {
 public:
@@ -39,12 +42,25 @@ public:
     TweenHandle tweenLetterbox(float amount, double duration, Ease ease = Ease::Linear);
 
     void lateUpdate() override;  // follows its targets after the frame's moves
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class RenderSystem;
+    RosterPlace<Camera2D> place_;
 };
 
 // A full-screen effect on the camera's picture, applied in component order when enabled.
+// A filter that overrides onEnable or onDisable calls these too: they tell the renderer.
 class CameraFilter : public Component {
 public:
     virtual void apply(Image& frame, double time) = 0;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class RenderSystem;
+    RosterPlace<CameraFilter> place_;
 };
 
 class BlurFocusFilter : public CameraFilter {
