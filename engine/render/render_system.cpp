@@ -385,14 +385,7 @@ void RenderSystem::render() {
     // Whole-number nearest scaling; the frame's surplus at the right and bottom is cut.
     const int sw = std::max(1, screen_info_.width()), sh = std::max(1, screen_info_.height()), s = v.scale;
     if (screen_.width != sw || screen_.height != sh) screen_ = Image(sw, sh);
-    for (int fy = 0; fy * s < sh; ++fy) {
-        Rgba* row = &screen_.at(0, fy * s);
-        const Rgba* src = &frame_.at(0, fy);
-        for (int x = 0, fx = 0; x < sw; ++fx)
-            for (const int end = std::min(sw, x + s); x < end; ++x) row[x] = src[fx];
-        for (int y = fy * s + 1; y < std::min(sh, (fy + 1) * s); ++y)
-            std::memcpy(&screen_.at(0, y), row, sizeof(Rgba) * static_cast<size_t>(sw));
-    }
+    scaleWhole(frame_, screen_, s);
 
     if (uiPass) uiPass(screen_);
     for (const auto& f : afterRender) f(screen_);
