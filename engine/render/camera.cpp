@@ -304,14 +304,27 @@ void ColorGradientFilter::apply(Image& frame, double) {
         return;
     }
     const bool reversed = switchValue >= 0.5f;
-    std::array<Rgba, 256> lut;
-    for (int i = 0; i < 256; ++i) {
-        const float l = i / 255.0f;
-        lut[size_t(i)] = toRgba(sample(*g, reversed ? 1 - l : l));
+    if (lutFor_ != g || lutReversed_ != reversed) {
+        for (int i = 0; i < 256; ++i) {
+            const float l = i / 255.0f;
+            lut_[size_t(i)] = toRgba(sample(*g, reversed ? 1 - l : l));
+        }
+        lutFor_ = g;
+        lutReversed_ = reversed;
     }
+    // Pixel art runs in flat colours: a pixel like the one before it ends up like it.
+    Rgba lastIn = frame.pixels.empty() ? Rgba{} : frame.pixels[0], lastOut = lastIn;
+    bool have = false;
     for (Rgba& p : frame.pixels) {
-        const Rgba& m = lut[size_t(luminance(p))];
+        if (have && p == lastIn) {
+            p = lastOut;
+            continue;
+        }
+        lastIn = p;
+        const Rgba& m = lut_[size_t(luminance(p))];
         blendTo(p, m.r, m.g, m.b, w);
+        lastOut = p;
+        have = true;
     }
 }
 

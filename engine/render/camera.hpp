@@ -1,5 +1,6 @@
 #pragma once
 // The 2D follow camera and its full-screen filters.
+#include <array>
 #include <vector>
 
 #include "engine/fields.hpp"
@@ -93,6 +94,12 @@ public:
     float strength = 0;         // 0..1
     static void fields(Fields& f);
     void apply(Image& frame, double time) override;
+
+private:
+    // The colour for each luminance, kept while the gradient and its direction stay.
+    std::array<Rgba, 256> lut_{};
+    const void* lutFor_ = nullptr;
+    bool lutReversed_ = false;
 };
 
 class VignettingFilter : public CameraFilter {

@@ -1,5 +1,7 @@
 #include "engine/render/components.hpp"
 
+#include <string_view>
+
 #include "engine/log.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/world.hpp"
@@ -48,8 +50,10 @@ HsvEffect* SpriteRenderer::effect() const {
 }
 
 MaskInteraction SpriteRenderer::mask() const {
-    if (maskInteraction == "inside") return MaskInteraction::VisibleInsideMask;
-    if (maskInteraction == "outside") return MaskInteraction::VisibleOutsideMask;
+    // Asked for every sprite every frame: the lengths tell most apart.
+    const std::string_view m = maskInteraction;
+    if (m.size() == 6 && m == "inside") return MaskInteraction::VisibleInsideMask;
+    if (m.size() == 7 && m == "outside") return MaskInteraction::VisibleOutsideMask;
     return MaskInteraction::None;
 }
 

@@ -350,7 +350,10 @@ void RenderSystem::drawSprites(Camera2D& camera) {
             const Rgba t = texels[ti];
             if (t.a == 0) return;
             if (maskMode && (cov[fi] != 0) != (maskMode == 1)) return;
-            blend(frame[fi], t);
+            if (t.a == 255)
+                frame[fi] = t;
+            else
+                blend(frame[fi], t);
         });
     }
 
