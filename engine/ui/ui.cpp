@@ -375,13 +375,24 @@ void UiSystem::drawImage(Image& screen, const UiImage& image, const UiRect::Box&
     columns_.resize(size_t(s.x1 - s.x0));
     for (int x = s.x0; x < s.x1; ++x)
         columns_[size_t(x - s.x0)] = std::clamp(int((x + 0.5f - box.x) / box.w * src.width), 0, src.width - 1);
+    // Each texel's colour once; an opaque one comes out the same over anything.
+    texels_.resize(src.pixels.size());
+    for (size_t i = 0; i < texels_.size(); ++i) {
+        const Color p = toColor(src.pixels[i]);
+        UiTexel& t = texels_[i];
+        t = {p.r * c.r, p.g * c.g, p.b * c.b, p.a * c.a * alpha, {}};
+        if (t.a >= 1) blend(t.out, t.r, t.g, t.b, t.a);
+    }
     for (int y = s.y0; y < s.y1; ++y) {
         const int v = std::clamp(int((y + 0.5f - box.y) / box.h * src.height), 0, src.height - 1);
         Rgba* row = &screen.at(0, y);
-        const Rgba* texels = &src.at(0, v);
+        const UiTexel* texels = &texels_[size_t(v) * size_t(src.width)];
         for (int x = s.x0; x < s.x1; ++x) {
-            const Color p = toColor(texels[columns_[size_t(x - s.x0)]]);
-            blend(row[x], p.r * c.r, p.g * c.g, p.b * c.b, p.a * c.a * alpha);
+            const UiTexel& t = texels[columns_[size_t(x - s.x0)]];
+            if (t.a >= 1)
+                row[x] = t.out;
+            else
+                blend(row[x], t.r, t.g, t.b, t.a);
         }
     }
 }

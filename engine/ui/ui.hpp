@@ -159,6 +159,11 @@ private:
     mutable std::vector<Canvas*> order_;
     std::vector<UiDraw> draws_;
     std::vector<int> columns_;
+    struct UiTexel {
+        float r, g, b, a;
+        Rgba out;  // when opaque
+    };
+    std::vector<UiTexel> texels_;
 };
 
 void registerUiComponents();
