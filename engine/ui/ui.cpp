@@ -332,7 +332,7 @@ void UiSystem::draw(Image& screen) {
                   [&](GameObject&, const Node& node, const Layout& l, float alpha, bool) {
                       if (alpha <= 0) return false;
                       const UiRect::Box box = l.toScreen();
-                      if (const UiImage* image = enabled(node.image)) drawImage(screen, *image, box, alpha);
+                      if (UiImage* image = enabled(node.image)) drawImage(screen, *image, box, alpha);
                       if (UiText* text = enabled(node.text)) drawText(screen, *text, box, alpha, l.unit * std::fabs(l.ky));
                       return true;
                   });
@@ -353,10 +353,15 @@ GameObject* UiSystem::hitTest(float x, float y) const {
     return hit;
 }
 
-void UiSystem::drawImage(Image& screen, const UiImage& image, const UiRect::Box& box, float alpha) {
+void UiSystem::drawImage(Image& screen, UiImage& image, const UiRect::Box& box, float alpha) {
     const SpriteAsset* sprite = nullptr;
     if (SpriteLibrary* sprites = world_.services().sprites; sprites && !image.spriteName.empty()) {
-        sprite = sprites->find(image.spriteName);
+        if (image.foundIn_ != sprites || image.foundName_ != image.spriteName) {
+            image.found_ = sprites->find(image.spriteName);
+            image.foundIn_ = sprites;
+            image.foundName_ = image.spriteName;
+        }
+        sprite = image.found_;
         if (!sprite && missingSprites_.insert(image.spriteName).second)
             logWarning("UI image '", image.gameObject().path(), "': no sprite '", image.spriteName,
                        "', drawn as a plain rectangle");

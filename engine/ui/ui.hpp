@@ -17,6 +17,7 @@ namespace engine {
 
 class World;
 class UiSystem;
+struct SpriteAsset;
 
 // Root of a UI tree; drawn in sortingOrder, higher on top.
 class Canvas : public Component {
@@ -70,6 +71,13 @@ public:
     Color color;
     bool raycastTarget = true;
     static void fields(Fields& f);
+
+private:
+    friend class UiSystem;
+    // The sprite as last looked up, until the name or the library changes.
+    std::string foundName_;
+    const void* foundIn_ = nullptr;
+    const SpriteAsset* found_ = nullptr;
 };
 
 class UiText : public Component {
@@ -144,7 +152,7 @@ public:
     const Node& nodeOf(const GameObject& o) const;
 
 private:
-    void drawImage(Image& screen, const UiImage& image, const UiRect::Box& box, float alpha);
+    void drawImage(Image& screen, UiImage& image, const UiRect::Box& box, float alpha);
     void drawText(Image& screen, UiText& text, const UiRect::Box& box, float alpha, float pixelsPerUnit);
     // The active canvases in drawing order; the nodes of objects long gone are let go.
     const std::vector<Canvas*>& sortedCanvases() const;
