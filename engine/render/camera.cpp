@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/game_object.hpp"
 #include "engine/log.hpp"
@@ -313,18 +314,24 @@ void ColorGradientFilter::apply(Image& frame, double) {
         lutReversed_ = reversed;
     }
     // Pixel art runs in flat colours: a pixel like the one before it ends up like it.
-    Rgba lastIn = frame.pixels.empty() ? Rgba{} : frame.pixels[0], lastOut = lastIn;
-    bool have = false;
+    auto bits = [](const Rgba& p) {
+        uint32_t v;
+        std::memcpy(&v, &p, sizeof v);
+        return v;
+    };
+    uint64_t lastIn = ~uint64_t(0);  // no pixel yet
+    Rgba lastOut{};
     for (Rgba& p : frame.pixels) {
-        if (have && p == lastIn) {
+        const uint32_t in = bits(p);
+        if (in == lastIn) {
             p = lastOut;
             continue;
         }
-        lastIn = p;
-        const Rgba& m = lut_[size_t(luminance(p))];
-        blendTo(p, m.r, m.g, m.b, w);
-        lastOut = p;
-        have = true;
+        lastIn = in;
+        const Rgba m = lut_[size_t(luminance(p))];
+        Rgba out = p;
+        blendTo(out, m.r, m.g, m.b, w);
+        p = lastOut = out;
     }
 }
 

@@ -181,7 +181,10 @@ void fillRect(Image& img, const Span& s, float r, float g, float b, float a) {
     if (a >= 1) {
         Rgba px;
         blend(px, r, g, b, a);
-        for (int y = s.y0; y < s.y1; ++y) std::fill_n(&img.at(s.x0, y), width, px);
+        const Rgba colour = px;  // kept in a register, not reread per pixel
+        Rgba* first = &img.at(s.x0, s.y0);
+        std::fill_n(first, width, colour);
+        for (int y = s.y0 + 1; y < s.y1; ++y) std::memcpy(&img.at(s.x0, y), first, width * sizeof(Rgba));
         return;
     }
     if (width * size_t(s.y1 - s.y0) < 256) {
