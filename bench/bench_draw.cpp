@@ -17,6 +17,7 @@
 #include "engine/log.hpp"
 #include "engine/platform/notifications.hpp"
 #include "engine/platform/platform.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/save_store.hpp"
 #include "engine/ui/ui.hpp"
@@ -94,7 +95,8 @@ public:
         const Image& f = renderer.frame();
         width_ = f.width, height_ = f.height, scale_ = renderer.pixelScale();
         screenW_ = renderer.screen().width, screenH_ = renderer.screen().height;
-        background_ = f.pixels.empty() ? Rgba{} : Rgba{0, 0, 0, 255};
+        const Camera2D* camera = renderer.mainCamera();
+        background_ = camera ? toRgba(camera->background) : Rgba{0, 0, 0, 255};
         const Vec2 topLeft = renderer.screenToWorld({0, 0});
         const float ox = topLeft.x, oy = topLeft.y - float(height_);
         for (const SpriteDraw& d : renderer.lastDraws()) {
