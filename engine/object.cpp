@@ -9,6 +9,8 @@ SlotTable& slotTable() {
 }  // namespace detail
 
 Object::Object() {
+    static uint64_t made = 0;
+    serial_ = ++made;
     auto& t = detail::slotTable();
     if (!t.freeList.empty()) {
         slot_ = t.freeList.back();

@@ -32,6 +32,8 @@ public:
 
     uint32_t slot() const { return slot_; }
     uint32_t generation() const { return gen_; }
+    // Creation order across the process, never reused (slots are).
+    uint64_t serial() const { return serial_; }
     // True once destroy was asked for (the memory lives to the end of the frame).
     bool destroyed() const { return destroyed_; }
 
@@ -42,6 +44,7 @@ protected:
 private:
     uint32_t slot_ = 0;
     uint32_t gen_ = 0;
+    uint64_t serial_ = 0;
     bool destroyed_ = false;
 };
 

@@ -21,6 +21,7 @@ class TweenManager;
 class SpriteLibrary;
 class AnimationLibrary;
 class RenderSystem;
+class UiSystem;
 class Screen;
 class AudioSystem;
 class Input;
@@ -61,6 +62,7 @@ struct Services {
     SpriteLibrary* sprites = nullptr;
     AnimationLibrary* animations = nullptr;
     RenderSystem* renderer = nullptr;
+    UiSystem* ui = nullptr;
     Screen* screen = nullptr;
     AudioSystem* audio = nullptr;
     Input* input = nullptr;

@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/game_object.hpp"
 #include "engine/log.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/trace.hpp"
 #include "engine/world.hpp"
 
@@ -187,6 +189,18 @@ void Camera2D::lateUpdate() {
     gameObject().setPosition(p);
 }
 
+void Camera2D::onEnable() {
+    if (RenderSystem* r = world().services().renderer) r->enlist(*this);
+}
+
+void Camera2D::onDisable() { place_.leave(); }
+
+void CameraFilter::onEnable() {
+    if (RenderSystem* r = world().services().renderer) r->enlist(*this);
+}
+
+void CameraFilter::onDisable() { place_.leave(); }
+
 TweenHandle Camera2D::zoomTo(float size, double duration, Ease ease) {
     traceCamera(*this, {{"action", "zoomTo"}, {"size", size}, {"duration", duration}, {"ease", easeName(ease)}});
     CameraTweens& mine = tweensOf(*this);
@@ -291,14 +305,33 @@ void ColorGradientFilter::apply(Image& frame, double) {
         return;
     }
     const bool reversed = switchValue >= 0.5f;
-    std::array<Rgba, 256> lut;
-    for (int i = 0; i < 256; ++i) {
-        const float l = i / 255.0f;
-        lut[size_t(i)] = toRgba(sample(*g, reversed ? 1 - l : l));
+    if (lutFor_ != g || lutReversed_ != reversed) {
+        for (int i = 0; i < 256; ++i) {
+            const float l = i / 255.0f;
+            lut_[size_t(i)] = toRgba(sample(*g, reversed ? 1 - l : l));
+        }
+        lutFor_ = g;
+        lutReversed_ = reversed;
     }
+    // Pixel art runs in flat colours: a pixel like the one before it ends up like it.
+    auto bits = [](const Rgba& p) {
+        uint32_t v;
+        std::memcpy(&v, &p, sizeof v);
+        return v;
+    };
+    uint64_t lastIn = ~uint64_t(0);  // no pixel yet
+    Rgba lastOut{};
     for (Rgba& p : frame.pixels) {
-        const Rgba& m = lut[size_t(luminance(p))];
-        blendTo(p, m.r, m.g, m.b, w);
+        const uint32_t in = bits(p);
+        if (in == lastIn) {
+            p = lastOut;
+            continue;
+        }
+        lastIn = in;
+        const Rgba m = lut_[size_t(luminance(p))];
+        Rgba out = p;
+        blendTo(out, m.r, m.g, m.b, w);
+        p = lastOut = out;
     }
 }
 

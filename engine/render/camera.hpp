@@ -1,12 +1,16 @@
 #pragma once
 // The 2D follow camera and its full-screen filters.
+#include <array>
 #include <vector>
 
 #include "engine/fields.hpp"
 #include "engine/render/image.hpp"
+#include "engine/render/roster.hpp"
 #include "engine/tween.hpp"
 
 namespace engine {
+
+class RenderSystem;
 
 class Camera2D : public Component {
 public:
@@ -40,12 +44,25 @@ public:
     TweenHandle tweenLetterbox(float amount, double duration, Ease ease = Ease::Linear);
 
     void lateUpdate() override;  // follows its targets after the frame's moves
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class RenderSystem;
+    RosterPlace<Camera2D> place_;
 };
 
 // A full-screen effect on the camera's picture, applied in component order when enabled.
+// A filter that overrides onEnable or onDisable calls these too: they tell the renderer.
 class CameraFilter : public Component {
 public:
     virtual void apply(Image& frame, double time) = 0;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class RenderSystem;
+    RosterPlace<CameraFilter> place_;
 };
 
 class BlurFocusFilter : public CameraFilter {
@@ -78,6 +95,12 @@ public:
     float strength = 0;         // 0..1
     static void fields(Fields& f);
     void apply(Image& frame, double time) override;
+
+private:
+    // The colour for each luminance, kept while the gradient and its direction stay.
+    std::array<Rgba, 256> lut_{};
+    const void* lutFor_ = nullptr;
+    bool lutReversed_ = false;
 };
 
 class VignettingFilter : public CameraFilter {

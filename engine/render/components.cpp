@@ -1,6 +1,9 @@
 #include "engine/render/components.hpp"
 
+#include <string_view>
+
 #include "engine/log.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/world.hpp"
 
 namespace engine {
@@ -28,9 +31,29 @@ const SpriteAsset* SpriteRenderer::sprite() const {
     return cached_;
 }
 
+void SpriteRenderer::onEnable() {
+    findEffect();
+    if (RenderSystem* r = world().services().renderer) r->enlist(*this);
+}
+
+void SpriteRenderer::onDisable() { place_.leave(); }
+
+void SpriteRenderer::findEffect() { effect_ = gameObject().getComponent<HsvEffect>(); }
+
+HsvEffect* SpriteRenderer::effect() const {
+    HsvEffect* e = effect_.get();
+    if (!e && !effect_.empty()) {  // the one found is gone; another may be there
+        effect_ = gameObject().getComponent<HsvEffect>();
+        e = effect_.get();
+    }
+    return e && e->enabled() ? e : nullptr;
+}
+
 MaskInteraction SpriteRenderer::mask() const {
-    if (maskInteraction == "inside") return MaskInteraction::VisibleInsideMask;
-    if (maskInteraction == "outside") return MaskInteraction::VisibleOutsideMask;
+    // Asked for every sprite every frame: the lengths tell most apart.
+    const std::string_view m = maskInteraction;
+    if (m.size() == 6 && m == "inside") return MaskInteraction::VisibleInsideMask;
+    if (m.size() == 7 && m == "outside") return MaskInteraction::VisibleOutsideMask;
     return MaskInteraction::None;
 }
 
@@ -38,12 +61,28 @@ void SortingGroup::fields(Fields& f) {
     f.add("sortingLayer", &SortingGroup::sortingLayer).add("sortingOrder", &SortingGroup::sortingOrder);
 }
 
+void SortingGroup::onEnable() {
+    if (RenderSystem* r = world().services().renderer) r->enlist(*this);
+}
+
+void SortingGroup::onDisable() { place_.leave(); }
+
+void SpriteMask::onEnable() {
+    if (RenderSystem* r = world().services().renderer) r->enlist(*this);
+}
+
+void SpriteMask::onDisable() { place_.leave(); }
+
 void SpriteMask::fields(Fields& f) {
     f.add("spriteName", &SpriteMask::spriteName).add("alphaCutoff", &SpriteMask::alphaCutoff);
 }
 
 void HsvEffect::fields(Fields& f) {
     f.add("hue", &HsvEffect::hue).add("saturation", &HsvEffect::saturation).add("brightness", &HsvEffect::brightness);
+}
+
+void HsvEffect::onEnable() {
+    for (SpriteRenderer* r : gameObject().getComponents<SpriteRenderer>()) r->findEffect();
 }
 
 Rgba applyHsv(Rgba c, float hueShift, float saturation, float brightness) {

@@ -2,11 +2,25 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/log.hpp"
 
 namespace engine {
+
+void scaleWhole(const Image& src, Image& dst, int s) {
+    const int sw = dst.width, sh = dst.height;
+    for (int fy = 0; fy * s < sh && fy < src.height; ++fy) {
+        Rgba* row = &dst.at(0, fy * s);
+        const Rgba* from = &src.at(0, fy);
+        for (int x = 0, fx = 0; x < sw && fx < src.width; ++fx)
+            for (const int end = std::min(sw, x + s); x < end; ++x) row[x] = from[fx];
+        for (int y = fy * s + 1; y < std::min(sh, (fy + 1) * s); ++y)
+            std::memcpy(&dst.at(0, y), row, sizeof(Rgba) * static_cast<size_t>(sw));
+    }
+}
 
 bool writePng(const Image& image, const std::filesystem::path& path) {
     png_image png{};

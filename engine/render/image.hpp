@@ -32,6 +32,10 @@ struct Image {
     void fill(Rgba c) { std::fill(pixels.begin(), pixels.end(), c); }
 };
 
+// Nearest scaling by a whole number into dst's size: each pixel becomes a
+// scale x scale block; what passes dst's right and bottom edges is cut.
+void scaleWhole(const Image& src, Image& dst, int scale);
+
 // PNG through libpng; false (logged) on failure.
 bool writePng(const Image& image, const std::filesystem::path& path);
 std::optional<Image> readPng(const std::filesystem::path& path);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 
 #include "engine/log.hpp"
 #include "engine/render/camera.hpp"
@@ -118,30 +117,29 @@ void blend(Rgba& d, Rgba s) {
     d.a = static_cast<uint8_t>(a + (d.a * ia + 127) / 255);
 }
 
-struct DrawItem {
-    // The unit sorted against the others: the nearest sorting group, or the sprite alone.
-    int unitLayer, unitOrder;
-    float unitZ;
-    int unitIndex;
-    // Its place inside the unit.
-    int layer, order;
-    float z;
-    int index, component;
-    const SpriteRenderer* renderer;
-    const SpriteAsset* sprite;
-    Affine2 toWorld;
-};
-
-bool drawsBefore(const DrawItem& a, const DrawItem& b) {
+bool drawsBefore(const SpriteDraw& a, const SpriteDraw& b) {
     // Farther (larger z) first: negated so every key sorts ascending.
     return std::tie(a.unitLayer, a.unitOrder, b.unitZ, a.unitIndex, a.layer, a.order, b.z, a.index, a.component) <
            std::tie(b.unitLayer, b.unitOrder, a.unitZ, b.unitIndex, b.layer, b.order, a.z, b.index, b.component);
 }
 
+// Layer lists of every renderer are numbered apart.
+uint64_t nextLayersVersion() {
+    static uint64_t version = 0;
+    return ++version;
+}
+
+// The first by creation, as a walk over the world would meet it.
+template <class T>
+bool createdBefore(const T* a, const T* b) {
+    const uint64_t ao = a->gameObject().serial(), bo = b->gameObject().serial();
+    return ao != bo ? ao < bo : a->serial() < b->serial();
+}
+
 }  // namespace
 
 RenderSystem::RenderSystem(World& world, SpriteLibrary& sprites, Screen& screen)
-    : world_(world), sprites_(sprites), screen_info_(screen) {
+    : world_(world), sprites_(sprites), screen_info_(screen), layersVersion_(nextLayersVersion()) {
     Services& s = world_.services();
     s.renderer = this;
     if (!s.sprites) s.sprites = &sprites_;
@@ -151,6 +149,18 @@ RenderSystem::RenderSystem(World& world, SpriteLibrary& sprites, Screen& screen)
         frameRequested_ = false;
         render();
     });
+    // What was enabled before there was a renderer; from now on components enlist themselves.
+    for (const auto& o : world_.objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<SpriteRenderer*>(c.get())) enlist(*r);
+            if (auto* m = dynamic_cast<SpriteMask*>(c.get())) enlist(*m);
+            if (auto* g = dynamic_cast<SortingGroup*>(c.get())) enlist(*g);
+            if (auto* cam = dynamic_cast<Camera2D*>(c.get())) enlist(*cam);
+            if (auto* f = dynamic_cast<CameraFilter*>(c.get())) enlist(*f);
+        }
+    }
 }
 
 RenderSystem::~RenderSystem() {
@@ -158,9 +168,16 @@ RenderSystem::~RenderSystem() {
     if (world_.services().renderer == this) world_.services().renderer = nullptr;
 }
 
+void RenderSystem::enlist(SpriteRenderer& r) { renderers_.add(r, r.place_); }
+void RenderSystem::enlist(SpriteMask& m) { masks_.add(m, m.place_); }
+void RenderSystem::enlist(SortingGroup& g) { groups_.add(g, g.place_); }
+void RenderSystem::enlist(Camera2D& c) { cameras_.add(c, c.place_); }
+void RenderSystem::enlist(CameraFilter& f) { filters_.add(f, f.place_); }
+
 void RenderSystem::setSortingLayers(std::vector<std::string> names) {
     if (std::find(names.begin(), names.end(), "Default") == names.end()) names.insert(names.begin(), "Default");
     layers_ = std::move(names);
+    layersVersion_ = nextLayersVersion();
 }
 
 int RenderSystem::sortingLayerIndex(const std::string& name) const {
@@ -171,14 +188,20 @@ int RenderSystem::sortingLayerIndex(const std::string& name) const {
     return static_cast<int>(std::find(layers_.begin(), layers_.end(), "Default") - layers_.begin());
 }
 
-Camera2D* RenderSystem::mainCamera() const {
-    for (const auto& o : world_.objects()) {
-        if (o->destroyed() || !o->activeInHierarchy()) continue;
-        for (const auto& c : o->components())
-            if (!c->destroyed() && c->enabled())
-                if (auto* cam = dynamic_cast<Camera2D*>(c.get())) return cam;
+int RenderSystem::layerOf(SpriteRenderer& r) const {
+    if (r.layersVersion_ != layersVersion_ || r.layerName_ != r.sortingLayer) {
+        r.layerIndex_ = sortingLayerIndex(r.sortingLayer);
+        r.layerName_ = r.sortingLayer;
+        r.layersVersion_ = layersVersion_;
     }
-    return nullptr;
+    return r.layerIndex_;
+}
+
+Camera2D* RenderSystem::mainCamera() const {
+    Camera2D* best = nullptr;
+    for (Camera2D* c : cameras_.items())
+        if (c->isActiveAndEnabled() && (!best || createdBefore(c, best))) best = c;
+    return best;
 }
 
 Vec2 RenderSystem::screenToWorld(Vec2 p) const {
@@ -193,6 +216,170 @@ Vec2 RenderSystem::worldToScreen(Vec2 w) const {
     return {(w.x - v.origin.x) * s, (v.origin.y + static_cast<float>(v.height) - w.y) * s};
 }
 
+// Nearest sampling: a pixel's colour depends on its texel alone, so tint and colour
+// effect are worked out once per texel, and kept until the sprite, tint or effect change.
+const Rgba* RenderSystem::shadedTexels(SpriteRenderer& r, const SpriteAsset& a) const {
+    const HsvEffect* hsv = r.effect();
+    const Color& tint = r.color;
+    if (!hsv && tint == Color{}) return a.pixels.pixels.data();
+    SpriteRenderer::Shaded& k = r.shaded_;
+    const bool same = k.sprite == &a && k.tint == tint && k.effect == (hsv != nullptr) &&
+                      (!hsv || (k.hue == hsv->hue && k.saturation == hsv->saturation && k.brightness == hsv->brightness));
+    if (same) return k.texels.data();
+    k.sprite = &a;
+    k.tint = tint;
+    k.effect = hsv != nullptr;
+    if (hsv) k.hue = hsv->hue, k.saturation = hsv->saturation, k.brightness = hsv->brightness;
+    const Rgba* texels = a.pixels.pixels.data();
+    k.texels.resize(a.pixels.pixels.size());
+    // Pixel art has few colours: each distinct texel colour is worked out once.
+    struct Memo {
+        Rgba in, out;
+        bool used = false;
+    };
+    std::array<Memo, 64> memo{};
+    for (size_t t = 0; t < k.texels.size(); ++t) {
+        const Rgba p = texels[t];
+        const uint32_t key = (uint32_t(p.r) * 73856093u) ^ (uint32_t(p.g) * 19349663u) ^
+                             (uint32_t(p.b) * 83492791u) ^ (uint32_t(p.a) * 2654435761u);
+        Memo& e = memo[(key >> 7) & 63u];
+        if (e.used && e.in == p) {
+            k.texels[t] = e.out;
+            continue;
+        }
+        Rgba q{channel(p.r * tint.r), channel(p.g * tint.g), channel(p.b * tint.b), channel(p.a * tint.a)};
+        if (hsv && q.a) q = applyHsv(q, hsv->hue, hsv->saturation, hsv->brightness);
+        k.texels[t] = q;
+        e = {p, q, true};
+    }
+    return k.texels.data();
+}
+
+void RenderSystem::gatherGroups() {
+    groupList_.clear();
+    for (SortingGroup* g : groups_.items()) {
+        if (!g->isActiveAndEnabled()) continue;
+        const GameObject& o = g->gameObject();
+        auto same = std::find_if(groupList_.begin(), groupList_.end(), [&](const Group& e) { return e.object == &o; });
+        if (same != groupList_.end()) {
+            if (same->serial < g->serial()) continue;  // the object's first group counts
+            groupList_.erase(same);
+        }
+        // Kept by the group's serial in `serial` only while choosing; the unit sorts by its object's.
+        groupList_.push_back({&o, g->serial(), sortingLayerIndex(g->sortingLayer), g->sortingOrder, o.position().z});
+    }
+}
+
+void RenderSystem::drawSprites(Camera2D& camera) {
+    const View v = viewOf(&camera, screen_info_);
+    gatherGroups();
+
+    // In last frame's order: a scene that did not change its order needs no sort.
+    if (renderers_.version() != orderVersion_) {
+        order_ = renderers_.items();
+        orderVersion_ = renderers_.version();
+    }
+    idle_.clear();
+    for (SpriteRenderer* r : order_) {
+        const SpriteAsset* sprite = r->isActiveAndEnabled() ? r->sprite() : nullptr;
+        if (!sprite) {
+            idle_.push_back(r);
+            continue;
+        }
+        const GameObject& o = r->gameObject();
+        SpriteDraw& d = items_.emplace_back();
+        d.renderer = r;
+        d.sprite = sprite;
+        d.texels = nullptr;
+        d.toWorld = o.localToWorld();
+        d.layer = layerOf(*r);
+        d.order = r->sortingOrder;
+        d.z = d.toWorld.tz;
+        d.index = o.serial();
+        d.component = r->serial();
+        d.unitLayer = d.layer, d.unitOrder = d.order, d.unitZ = d.z, d.unitIndex = d.index;
+        d.maskMode = 0;
+        if (groupList_.empty()) continue;
+        for (const GameObject* p = &o; p; p = p->parent()) {
+            auto g = std::find_if(groupList_.begin(), groupList_.end(), [&](const Group& e) { return e.object == p; });
+            if (g == groupList_.end()) continue;
+            d.unitLayer = g->layer;
+            d.unitOrder = g->order;
+            d.unitZ = g->z;
+            d.unitIndex = p->serial();
+            break;
+        }
+    }
+    if (!std::is_sorted(items_.begin(), items_.end(), drawsBefore)) {
+        std::sort(items_.begin(), items_.end(), drawsBefore);
+        order_.clear();
+        for (const SpriteDraw& d : items_) order_.push_back(d.renderer);
+        order_.insert(order_.end(), idle_.begin(), idle_.end());
+    }
+
+    coverage_.clear();
+    for (SpriteMask* m : masks_.items()) {
+        if (!m->isActiveAndEnabled()) continue;
+        const SpriteAsset* a = sprites_.find(m->spriteName);
+        if (!a) {
+            static std::set<std::string> reported;
+            if (reported.insert(m->spriteName).second)
+                logError("sprite mask on '", m->gameObject().path(), "': unknown sprite '", m->spriteName, "'");
+            continue;
+        }
+        if (coverage_.empty()) coverage_.assign(frame_.pixels.size(), 0);
+        const Rgba* texels = a->pixels.pixels.data();
+        const float cutoff = m->alphaCutoff * 255.0f;
+        rasterize(*a, m->gameObject().localToWorld(), v, [&](int fi, int ti) {
+            if (static_cast<float>(texels[ti].a) > cutoff) coverage_[static_cast<size_t>(fi)] = 1;
+        });
+    }
+
+    Rgba* frame = frame_.pixels.data();
+    const uint8_t* cov = coverage_.data();
+    for (SpriteDraw& d : items_) {
+        SpriteRenderer& r = *d.renderer;
+        const SpriteAsset& a = *d.sprite;
+        switch (r.mask()) {
+            case MaskInteraction::VisibleInsideMask: d.maskMode = 1; break;
+            case MaskInteraction::VisibleOutsideMask: d.maskMode = coverage_.empty() ? 0 : 2; break;
+            case MaskInteraction::None: break;
+        }
+        if (r.flipX) d.toWorld.a = -d.toWorld.a, d.toWorld.b = -d.toWorld.b;
+        if (r.flipY) d.toWorld.c = -d.toWorld.c, d.toWorld.d = -d.toWorld.d;
+        if (d.maskMode == 1 && coverage_.empty()) continue;
+        const Rgba* texels = d.texels = shadedTexels(r, a);
+        const int maskMode = d.maskMode;
+        rasterize(a, d.toWorld, v, [&](int fi, int ti) {
+            const Rgba t = texels[ti];
+            if (t.a == 0) return;
+            if (maskMode && (cov[fi] != 0) != (maskMode == 1)) return;
+            if (t.a == 255)
+                frame[fi] = t;
+            else
+                blend(frame[fi], t);
+        });
+    }
+
+    // Filters in component order; one may switch another off as it runs.
+    running_.clear();
+    for (CameraFilter* f : filters_.items())
+        if (&f->gameObject() == &camera.gameObject() && f->isActiveAndEnabled()) running_.push_back(f);
+    std::sort(running_.begin(), running_.end(), [](const CameraFilter* a, const CameraFilter* b) { return a->serial() < b->serial(); });
+    for (CameraFilter* f : running_) {
+        if (!f->isActiveAndEnabled()) continue;
+        world_.guarded(*f, "camera filter", [&] { f->apply(frame_, world_.time().time); });
+    }
+
+    const float amount = std::clamp(camera.letterboxAmount, 0.0f, 0.5f);
+    const int bar = std::clamp(static_cast<int>(std::lround(amount * v.height)), 0, v.height);
+    if (bar > 0) {
+        const Rgba lb = toRgba(camera.letterboxColor);
+        std::fill(frame_.pixels.begin(), frame_.pixels.begin() + bar * v.width, lb);
+        std::fill(frame_.pixels.end() - bar * v.width, frame_.pixels.end(), lb);
+    }
+}
+
 void RenderSystem::render() {
     lastDrawnFrame_ = world_.time().frameCount;
     Camera2D* camera = mainCamera();
@@ -201,157 +388,13 @@ void RenderSystem::render() {
     viewOrigin_ = v.origin;
     if (frame_.width != v.width || frame_.height != v.height) frame_ = Image(v.width, v.height);
     frame_.fill(camera ? toRgba(camera->background) : Rgba{0, 0, 0, 255});
-
-    if (camera) {
-        // Gather what draws, and the sorting groups by object.
-        std::vector<DrawItem> items;
-        std::vector<std::pair<const SpriteMask*, const SpriteAsset*>> masks;
-        std::unordered_map<const GameObject*, std::pair<const SortingGroup*, int>> groups;
-        const auto& objects = world_.objects();
-        for (size_t i = 0; i < objects.size(); ++i) {
-            const GameObject& o = *objects[i];
-            if (o.destroyed() || !o.activeInHierarchy()) continue;
-            for (const auto& c : o.components())
-                if (auto* g = dynamic_cast<const SortingGroup*>(c.get()); g && !g->destroyed() && g->enabled()) {
-                    groups.emplace(&o, std::pair{g, static_cast<int>(i)});
-                    break;
-                }
-        }
-        for (size_t i = 0; i < objects.size(); ++i) {
-            const GameObject& o = *objects[i];
-            if (o.destroyed() || !o.activeInHierarchy()) continue;
-            const auto& comps = o.components();
-            for (size_t k = 0; k < comps.size(); ++k) {
-                const Component* c = comps[k].get();
-                if (c->destroyed() || !c->enabled()) continue;
-                if (auto* m = dynamic_cast<const SpriteMask*>(c)) {
-                    if (const SpriteAsset* a = sprites_.find(m->spriteName)) {
-                        masks.emplace_back(m, a);
-                    } else {
-                        static std::set<std::string> reported;
-                        if (reported.insert(m->spriteName).second)
-                            logError("sprite mask on '", o.path(), "': unknown sprite '", m->spriteName, "'");
-                    }
-                    continue;
-                }
-                auto* r = dynamic_cast<const SpriteRenderer*>(c);
-                const SpriteAsset* sprite = r ? r->sprite() : nullptr;
-                if (!sprite) continue;
-                DrawItem d{};
-                d.renderer = r;
-                d.sprite = sprite;
-                d.toWorld = o.localToWorld();
-                d.layer = sortingLayerIndex(r->sortingLayer);
-                d.order = r->sortingOrder;
-                d.z = d.toWorld.tz;
-                d.index = static_cast<int>(i);
-                d.component = static_cast<int>(k);
-                d.unitLayer = d.layer, d.unitOrder = d.order, d.unitZ = d.z, d.unitIndex = d.index;
-                for (const GameObject* p = &o; p; p = p->parent())
-                    if (auto it = groups.find(p); it != groups.end()) {
-                        d.unitLayer = sortingLayerIndex(it->second.first->sortingLayer);
-                        d.unitOrder = it->second.first->sortingOrder;
-                        d.unitZ = p->position().z;
-                        d.unitIndex = it->second.second;
-                        break;
-                    }
-                items.push_back(d);
-            }
-        }
-        std::sort(items.begin(), items.end(), drawsBefore);
-
-        std::vector<uint8_t> coverage;
-        if (!masks.empty()) {
-            coverage.assign(frame_.pixels.size(), 0);
-            for (auto [m, a] : masks) {
-                const Rgba* texels = a->pixels.pixels.data();
-                const float cutoff = m->alphaCutoff * 255.0f;
-                rasterize(*a, m->gameObject().localToWorld(), v, [&](int fi, int ti) {
-                    if (static_cast<float>(texels[ti].a) > cutoff) coverage[static_cast<size_t>(fi)] = 1;
-                });
-            }
-        }
-
-        std::vector<Rgba> shaded;
-        Rgba* frame = frame_.pixels.data();
-        for (const DrawItem& d : items) {
-            const SpriteRenderer& r = *d.renderer;
-            const SpriteAsset& a = *d.sprite;
-            int maskMode = 0;  // 1: only where covered, 2: only where not
-            switch (r.mask()) {
-                case MaskInteraction::VisibleInsideMask: maskMode = 1; break;
-                case MaskInteraction::VisibleOutsideMask: maskMode = coverage.empty() ? 0 : 2; break;
-                case MaskInteraction::None: break;
-            }
-            if (maskMode == 1 && coverage.empty()) continue;
-
-            // Nearest sampling: a pixel's colour depends on its texel alone, so tint and
-            // colour effect are worked out once per texel rather than per frame pixel.
-            const Rgba* texels = a.pixels.pixels.data();
-            const HsvEffect* hsv = r.gameObject().getComponent<HsvEffect>();
-            if (hsv && !hsv->enabled()) hsv = nullptr;
-            const Color& tint = r.color;
-            if (hsv || tint != Color{}) {
-                shaded.resize(a.pixels.pixels.size());
-                // Pixel art has few colours: each distinct texel colour is worked out once.
-                struct Memo {
-                    Rgba in, out;
-                    bool used = false;
-                };
-                std::array<Memo, 64> memo{};
-                for (size_t t = 0; t < shaded.size(); ++t) {
-                    const Rgba p = texels[t];
-                    const uint32_t key = (uint32_t(p.r) * 73856093u) ^ (uint32_t(p.g) * 19349663u) ^
-                                         (uint32_t(p.b) * 83492791u) ^ (uint32_t(p.a) * 2654435761u);
-                    Memo& e = memo[(key >> 7) & 63u];
-                    if (e.used && e.in == p) {
-                        shaded[t] = e.out;
-                        continue;
-                    }
-                    Rgba q{channel(p.r * tint.r), channel(p.g * tint.g), channel(p.b * tint.b), channel(p.a * tint.a)};
-                    if (hsv && q.a) q = applyHsv(q, hsv->hue, hsv->saturation, hsv->brightness);
-                    shaded[t] = q;
-                    e = {p, q, true};
-                }
-                texels = shaded.data();
-            }
-
-            Affine2 m = d.toWorld;
-            if (r.flipX) m.a = -m.a, m.b = -m.b;
-            if (r.flipY) m.c = -m.c, m.d = -m.d;
-            const uint8_t* cov = coverage.data();
-            rasterize(a, m, v, [&](int fi, int ti) {
-                const Rgba t = texels[ti];
-                if (t.a == 0) return;
-                if (maskMode && (cov[fi] != 0) != (maskMode == 1)) return;
-                blend(frame[fi], t);
-            });
-        }
-
-        for (const auto& c : camera->gameObject().components())
-            if (auto* f = dynamic_cast<CameraFilter*>(c.get()); f && !f->destroyed() && f->enabled())
-                world_.guarded(*f, "camera filter", [&] { f->apply(frame_, world_.time().time); });
-
-        const float amount = std::clamp(camera->letterboxAmount, 0.0f, 0.5f);
-        const int bar = std::clamp(static_cast<int>(std::lround(amount * v.height)), 0, v.height);
-        if (bar > 0) {
-            const Rgba lb = toRgba(camera->letterboxColor);
-            std::fill(frame_.pixels.begin(), frame_.pixels.begin() + bar * v.width, lb);
-            std::fill(frame_.pixels.end() - bar * v.width, frame_.pixels.end(), lb);
-        }
-    }
+    items_.clear();
+    if (camera) drawSprites(*camera);
 
     // Whole-number nearest scaling; the frame's surplus at the right and bottom is cut.
     const int sw = std::max(1, screen_info_.width()), sh = std::max(1, screen_info_.height()), s = v.scale;
     if (screen_.width != sw || screen_.height != sh) screen_ = Image(sw, sh);
-    for (int fy = 0; fy * s < sh; ++fy) {
-        Rgba* row = &screen_.at(0, fy * s);
-        const Rgba* src = &frame_.at(0, fy);
-        for (int x = 0, fx = 0; x < sw; ++fx)
-            for (const int end = std::min(sw, x + s); x < end; ++x) row[x] = src[fx];
-        for (int y = fy * s + 1; y < std::min(sh, (fy + 1) * s); ++y)
-            std::memcpy(&screen_.at(0, y), row, sizeof(Rgba) * static_cast<size_t>(sw));
-    }
+    scaleWhole(frame_, screen_, s);
 
     if (uiPass) uiPass(screen_);
     for (const auto& f : afterRender) f(screen_);

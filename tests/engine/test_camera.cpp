@@ -361,6 +361,26 @@ TEST_F(FilterTest, ThermalRunsFromBlackToWhite) {
     EXPECT_NE(run(*f, img).pixels, out.pixels);
 }
 
+// The gradient filter keeps its colour table; after a change of kind or variant it
+// must map a picture of flat runs as a new filter would.
+TEST_F(FilterTest, KeptGradientMatchesAFreshFilterAfterEachChange) {
+    Image runs = pattern();
+    for (int x = 0; x < runs.width; x += 2) runs.at(x, 3) = runs.at(x + 1, 3) = {90, 90, 90, 255};
+    auto* kept = add<ColorGradientFilter>();
+    kept->strength = 0.7f;
+    for (const char* kind : {"neon", "thermal", "thermal", "hue", "electric"})
+        for (float variant : {0.0f, 1.0f, 0.0f}) {
+            SCOPED_TRACE(testing::Message() << kind << " " << variant);
+            kept->kind = kind;
+            kept->switchValue = variant;
+            auto* fresh = add<ColorGradientFilter>();
+            fresh->kind = kind;
+            fresh->switchValue = variant;
+            fresh->strength = 0.7f;
+            EXPECT_EQ(run(*kept, runs).pixels, run(*fresh, runs).pixels);
+        }
+}
+
 TEST_F(FilterTest, HalfStrengthGradientLiesBetweenTheOriginalAndTheMapping) {
     auto* f = add<ColorGradientFilter>();
     f->kind = "electric";

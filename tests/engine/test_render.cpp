@@ -310,6 +310,109 @@ TEST_F(Render, HsvEffectRecoloursItsObjectsSprite) {
     EXPECT_EQ(cell(0, 0), kRed);
 }
 
+// The shaded texels are kept between frames: after every change of sprite, tint or
+// effect the kept sprite must look like one drawn for the first time.
+TEST_F(Render, KeptShadesMatchAFreshSpriteAfterEachChange) {
+    auto picture = [&](const std::string& name, std::initializer_list<Rgba> texels) {
+        Image img(3, 2);
+        std::copy(texels.begin(), texels.end(), img.pixels.begin());
+        lib.add({name, "test", img, {}});
+    };
+    picture("patch", {kRed, {200, 100, 50, 255}, {0, 0, 0, 0}, {10, 200, 90, 128}, kWhite, kRed});
+    picture("other", {kBlue, kGreen, {90, 90, 90, 200}, kRed, {0, 0, 0, 0}, {250, 10, 10, 255}});
+    SpriteRenderer* kept = sprite("kept", "patch", {-4, 0, 0});
+    struct Step {
+        const char* what;
+        std::string sprite;
+        Color tint;
+        bool effect;
+        float hue, saturation, brightness;
+    };
+    const Step steps[] = {
+        {"plain", "patch", {1, 1, 1, 1}, false, 0, 1, 1},
+        {"tinted", "patch", {1, 0.5f, 0.25f, 1}, false, 0, 1, 1},
+        {"effect on", "patch", {1, 0.5f, 0.25f, 1}, true, 120, 1, 1},
+        {"hue", "patch", {1, 0.5f, 0.25f, 1}, true, 200, 1, 1},
+        {"saturation", "patch", {1, 0.5f, 0.25f, 1}, true, 200, 0.3f, 1},
+        {"brightness", "patch", {1, 0.5f, 0.25f, 1}, true, 200, 0.3f, 1.7f},
+        {"tint again", "patch", {0.2f, 1, 1, 0.6f}, true, 200, 0.3f, 1.7f},
+        {"sprite swap", "other", {0.2f, 1, 1, 0.6f}, true, 200, 0.3f, 1.7f},
+        {"effect off", "other", {0.2f, 1, 1, 0.6f}, false, 200, 0.3f, 1.7f},
+        {"untinted", "other", {1, 1, 1, 1}, false, 0, 1, 1},
+    };
+    HsvEffect* effect = kept->gameObject().addComponent<HsvEffect>();
+    GameObject* fresh = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        kept->setSprite(step.sprite);
+        kept->color = step.tint;
+        effect->setEnabled(step.effect);
+        effect->hue = step.hue, effect->saturation = step.saturation, effect->brightness = step.brightness;
+        if (fresh) w.destroy(fresh);
+        SpriteRenderer* twin = sprite("fresh", step.sprite, {1, 0, 0});
+        fresh = &twin->gameObject();
+        twin->color = step.tint;
+        if (step.effect) {
+            HsvEffect* e = fresh->addComponent<HsvEffect>();
+            e->hue = step.hue, e->saturation = step.saturation, e->brightness = step.brightness;
+        }
+        rs->render();
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(cell(x - 4, y), cell(x + 1, y)) << "texel " << x << ", " << y;
+    }
+    // An effect that goes leaves the sprite as it is without one.
+    w.destroy(effect);
+    kept->color = {1, 1, 1, 1};
+    if (fresh) w.destroy(fresh);
+    sprite("fresh", "other", {1, 0, 0});
+    rs->render();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(cell(x - 4, y), cell(x + 1, y)) << "texel " << x << ", " << y;
+}
+
+// The renderer keeps lists of what draws; they follow the components and objects.
+TEST_F(Render, SpritesDrawWhileEnabledOnAnActiveObject) {
+    solid("red", 1, 1, kRed);
+    solid("blue", 1, 1, kBlue);
+    SpriteRenderer* r = sprite("dot", "red", {0, 0, 0});
+    GameObject* parent = w.createObject("parent");
+    SpriteRenderer* child = sprite("child", "blue", {1, 0, 0}, parent);
+    auto shown = [&] {
+        rs->render();
+        return rowAt(0, 2, 0);
+    };
+    EXPECT_EQ(shown(), "rb");
+    r->setEnabled(false);
+    EXPECT_EQ(shown(), ".b");
+    r->setEnabled(true);
+    parent->setActive(false);
+    EXPECT_EQ(shown(), "r.");
+    child->setEnabled(false);
+    parent->setActive(true);
+    EXPECT_EQ(shown(), "r.");
+    child->setEnabled(true);
+    EXPECT_EQ(shown(), "rb");
+    w.destroy(r);  // gone at once, freed at the end of the frame
+    EXPECT_EQ(shown(), ".b");
+    w.frame(0);
+    EXPECT_EQ(shown(), ".b");
+    w.destroy(parent);
+    w.frame(0);
+    EXPECT_EQ(shown(), "..");
+
+    // A renderer made after the objects finds them; the first camera made is the main one.
+    sprite("late", "red", {0, 0, 0});
+    rs.reset();
+    GameObject* second = w.createObject("second camera");
+    second->setLocalPosition({-1, 0, 0});
+    second->addComponent<Camera2D>()->orthographicSize = 4;
+    rs = std::make_unique<RenderSystem>(w, lib, screen);
+    EXPECT_EQ(shown(), "r.");
+    cam->setEnabled(false);  // the second camera, one unit to the left, takes over
+    EXPECT_EQ(rs->mainCamera(), second->getComponent<Camera2D>());
+    EXPECT_EQ(shown(), ".r");
+}
+
 TEST_F(Render, ScalesEachWorldPixelByAWholeNumber) {
     struct Case {
         int screenW, screenH;

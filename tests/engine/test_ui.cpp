@@ -225,6 +225,92 @@ TEST_F(Ui, SpritesScaleNearestToTheBoxAndTakeTheTint) {
     EXPECT_EQ(log.text().find("'gone'"), log.text().rfind("'gone'"));
 }
 
+// Whatever lay there before, each channel its own value.
+void pattern(Image& img) {
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            img.at(x, y) = {uint8_t(x * 37), uint8_t(y * 53), uint8_t(x * y), uint8_t((x + y) * 7)};
+}
+
+// A large translucent rectangle is painted through a table per channel; it must
+// come out as the same rectangle painted in small pieces, pixel by pixel.
+TEST_F(Ui, LargeTranslucentFillsMatchSmallPieces) {
+    struct Case {
+        Color color;
+        float group;
+    };
+    const Case cases[] = {{{0.3f, 0.6f, 0.9f, 0.37f}, 1}, {{0.2f, 0.8f, 0.4f, 1}, 0.45f}, {{0.9f, 0.1f, 0.5f, 0.02f}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.color.a << " in a group of " << c.group);
+        World world;
+        world.services().screen = &screen;
+        UiSystem system(world);
+        GameObject* root = world.createObject("canvas");
+        root->addComponent<Canvas>();
+        root->addComponent<PanelGroup>()->alpha = c.group;
+        auto piece = [&](GameObject* parent, float x, float y, Vec2 size) {  // top-left corner in screen pixels
+            GameObject* o = world.createObject("piece", parent);
+            auto* r = o->addComponent<UiRect>();
+            r->anchor = {0, 1}, r->pivot = {0, 1}, r->position = {x, -y}, r->size = size;
+            o->addComponent<UiImage>()->color = c.color;
+        };
+        GameObject* whole = world.createObject("whole", root);
+        piece(whole, 20, 10, {160, 80});
+        GameObject* pieces = world.createObject("pieces", root);
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 8; ++j) piece(pieces, 20.0f + 10 * i, 10.0f + 10 * j, {10, 10});
+        pieces->setActive(false);
+        pattern(image);
+        system.draw(image);
+        const Image once = image;
+        whole->setActive(false);
+        pieces->setActive(true);
+        pattern(image);
+        system.draw(image);
+        size_t differ = 0;
+        for (size_t i = 0; i < image.pixels.size(); ++i) differ += !(image.pixels[i] == once.pixels[i]);
+        EXPECT_EQ(differ, 0u);
+        EXPECT_NE(once.at(100, 50), Image(image.width, image.height).at(100, 50));
+    }
+}
+
+TEST_F(Ui, AnOpaqueRectangleCoversWhateverLayBelow) {
+    GameObject* o = rect(canvas(), {0, 1}, {20, -10}, {160, 80}, {0, 1});  // x 20..180, y 10..90
+    o->addComponent<UiImage>()->color = {1, 0.5f, 0, 1};
+    pattern(image);
+    const Image before = image;
+    ui.draw(image);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool inside = x >= 20 && x < 180 && y >= 10 && y < 90;
+            const Rgba want = inside ? Rgba{255, 128, 0, 255} : before.at(x, y);
+            ASSERT_EQ(image.at(x, y), want) << x << ", " << y;
+        }
+}
+
+// The UI finds an object's components once; it must notice them come and go.
+TEST_F(Ui, ComponentsAndCanvasesThatComeLaterOrGoAreSeen) {
+    GameObject* root = canvas();
+    GameObject* o = rect(root, {0.5f, 0.5f}, {}, {20, 20}, {0.5f, 0.5f});
+    EXPECT_EQ(drawAt(100, 50), kBlack);
+    auto* img = o->addComponent<UiImage>();
+    img->color = {0, 1, 0, 1};
+    EXPECT_EQ(drawAt(100, 50), (Rgba{0, 255, 0, 255}));
+    root->getComponent<Canvas>()->setEnabled(false);
+    EXPECT_EQ(drawAt(100, 50), kBlack);
+    root->getComponent<Canvas>()->setEnabled(true);
+    EXPECT_EQ(drawAt(100, 50), (Rgba{0, 255, 0, 255}));
+    w.destroy(img);  // gone at once
+    EXPECT_EQ(drawAt(100, 50), kBlack);
+    w.frame(0);
+    o->addComponent<UiImage>()->color = {0, 0, 1, 1};
+    EXPECT_EQ(drawAt(100, 50), (Rgba{0, 0, 255, 255}));
+    // A rect that goes leaves its image filling the whole canvas.
+    w.destroy(o->getComponent<UiRect>());
+    w.frame(0);
+    EXPECT_EQ(drawAt(5, 5), (Rgba{0, 0, 255, 255}));
+}
+
 TEST_F(Ui, HitTestPicksTheTopMostTargetAndRespectsGroupsAndButtons) {
     GameObject* root = canvas();
     GameObject* back = panel(root, {0, 0, 1, 1});
@@ -361,6 +447,48 @@ TEST_F(Ui, TextSizeFollowsTheCanvasScale) {
     plain.draw(image);
     const Ink small = inkOf(image);
     EXPECT_NEAR(big.maxX - big.minX + 1, 2 * (small.maxX - small.minX + 1), 2);
+}
+
+// Rendered texts are kept; after each change the kept one must look like a new label.
+TEST_F(Ui, KeptTextMatchesAFreshLabelAfterEachChange) {
+    struct Step {
+        const char* text;
+        int size;
+        Color color;
+        const char* alignment;
+    };
+    const Step steps[] = {
+        {"Hay", 16, {1, 0, 0, 1}, "center"},
+        {"Harvest", 16, {1, 0, 0, 1}, "center"},
+        {"Harvest", 24, {1, 0, 0, 1}, "center"},
+        {"Harvest", 24, {0, 0.5f, 1, 0.5f}, "center"},
+        {"Two\nlines", 24, {0, 0.5f, 1, 0.5f}, "left"},
+        {"", 24, {0, 0.5f, 1, 0.5f}, "left"},
+        {"Hay", 16, {1, 1, 1, 1}, "right"},
+    };
+    GameObject* root = canvas();
+    GameObject* kept = label(root, "Hay", "center");
+    auto set = [](GameObject* o, const Step& step) {
+        auto* t = o->getComponent<UiText>();
+        t->text = step.text, t->fontSize = step.size, t->color = step.color, t->alignment = step.alignment;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        set(kept, step);
+        pattern(image);
+        ui.draw(image);
+        const Image keptImage = image;
+        kept->setActive(false);
+        GameObject* fresh = label(root, step.text, step.alignment);
+        set(fresh, step);
+        pattern(image);
+        ui.draw(image);
+        size_t differ = 0;
+        for (size_t i = 0; i < image.pixels.size(); ++i) differ += !(image.pixels[i] == keptImage.pixels[i]);
+        EXPECT_EQ(differ, 0u);
+        w.destroy(fresh);
+        kept->setActive(true);
+    }
 }
 
 TEST_F(Ui, JapaneseKoreanAndTraditionalChineseDraw) {
