@@ -67,6 +67,7 @@ SceneHarness::SceneHarness(HarnessOptions options) : dir(freshDir()), start_(opt
     s.saveStore = store.get();
     engine::PlatformOptions po;
     po.dataDir = dir / "data";
+    po.draw = false;  // scene tests read the trace, not pixels: hours of game time stay cheap
     platform = std::make_unique<engine::Platform>(world, po);
     farm::registerGameComponents();
     engine::trace().setSink([this](const json& line) {
