@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/register.hpp"
+#include "classroom/register.hpp"
 #include "engine/log.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/random.hpp"
@@ -48,6 +49,10 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     po.headless = options_.headless;
     po.dataDir = dataDirectory();
     po.language = options_.language;
+    if (options_.scene == classroom::kSceneName) {
+        po.screenWidth = classroom::kScreenWidth;
+        po.screenHeight = classroom::kScreenHeight;
+    }
     platform_ = std::make_unique<engine::Platform>(*world_, po);
     // The phone's services that the desktop lacks: stand-ins that log and record.
     notifications_ = std::make_unique<engine::RecordingNotifications>();

@@ -85,16 +85,22 @@ void zenkeiScript::lateUpdate() {
     const engine::Camera2D* camera = mainCameraOf(world());
     if (!camera) return;
     const Vec3 p = gameObject().position();
-    const float d = p.x - camera->position().x;
-    if (std::fabs(d) <= 193) return;
-    gameObject().setPosition({d > 0 ? p.x - 384 : p.x + 384, p.y, 0});
-    // The tiles hand the panorama sprites round in a ring.
-    if (mainScript* m = main.get()) {
-        const int shown = m->zenkeiNextNumber;
-        if (spr && shown >= 0 && size_t(shown) < m->zenkeiSprites.size()) spr->setSprite(m->zenkeiSprites[size_t(shown)]);
-        m->zenkeiNextNumber = number;
-        number = shown;
+    const float camX = camera->position().x;
+    float x = p.x;
+    // A camera that jumped across the farm leaves a tile several strips behind: it leaps
+    // again until it is beside the camera, handing the sprites on at every leap.
+    while (std::fabs(x - camX) > 193) {
+        x += x > camX ? -384.0f : 384.0f;
+        // The tiles hand the panorama sprites round in a ring.
+        if (mainScript* m = main.get()) {
+            const int shown = m->zenkeiNextNumber;
+            if (spr && shown >= 0 && size_t(shown) < m->zenkeiSprites.size())
+                spr->setSprite(m->zenkeiSprites[size_t(shown)]);
+            m->zenkeiNextNumber = number;
+            number = shown;
+        }
     }
+    if (x != p.x) gameObject().setPosition({x, p.y, 0});
 }
 
 // ---- pixel snap ----------------------------------------------------------------

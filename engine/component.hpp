@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/object.hpp"
 #include "engine/routine.hpp"
@@ -85,6 +86,10 @@ public:
     virtual void onApplicationFocus(bool) {}
     virtual void onApplicationQuit() {}
     virtual void onDestroy() {}
+    // Once a scene file's objects are all built and linked, before any of them wakes: a
+    // non-empty answer refuses the whole scene for that reason and the old scene stays.
+    // `loaded` is every object of the scene being read.
+    virtual std::string checkLoaded(const std::vector<GameObject*>& /*loaded*/) const { return {}; }
 
     static constexpr uint8_t kSkipUpdate = 1, kSkipLateUpdate = 2, kSkipAfterDraw = 4;
 

@@ -89,7 +89,11 @@ void GameObject::setActive(bool on) {
     if (destroyed() || activeSelf_ == on) return;
     activeSelf_ = on;
     if (template_) return;
+    const bool wasActive = activeInHierarchy_;
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+    // Under an inactive parent nothing shows yet, but it decides what will.
+    if (wasActive == activeInHierarchy_ && !world_->loading_)
+        traceObject("set_active", this, [on] { return nlohmann::json{{"active", on}}; });
 }
 
 void GameObject::refreshActive(bool parentActive) {
@@ -133,6 +137,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
         return;
     }
     const Affine2 worldMatrix = localToWorld();
+    const GameObject* oldParent = parent_;
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
@@ -142,7 +147,9 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
         decompose(local, localRotation_, localScale_);
     }
     if (!template_) refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
-    if (trace().enabled()) trace().event("parent", path(), {{"parent", parent_ ? parent_->path() : ""}});
+    if (trace().enabled())
+        trace().event("parent", path(),
+                      {{"parent", parent_ ? parent_->path() : ""}, {"from", oldParent ? oldParent->path() : ""}});
 }
 
 GameObject* GameObject::findChild(std::string_view childName) const {

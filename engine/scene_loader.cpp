@@ -54,6 +54,18 @@ public:
         ctx_.deferred.clear();
     }
 
+    // Data a component cannot run with refuses the scene; the first refusal names its object.
+    void checkComponents() const {
+        std::vector<GameObject*> objects;
+        for (GameObject* o : created_)
+            if (!o->template_) objects.push_back(o);
+        for (GameObject* o : objects)
+            for (auto& c : o->components_)
+                if (const std::string why = c->checkLoaded(objects); !why.empty())
+                    throw SceneError(source_ + ": object '" + o->path() + "': component '" + c->typeName() +
+                                     "': " + why);
+    }
+
     // Removes everything built so far (after an error).
     void discard() {
         ctx_.deferred.clear();
@@ -356,6 +368,7 @@ bool World::loadSceneFromJson(const json& data, const std::string& sourceName, c
             buildPart(data, false);
         }
         loader.resolveReferences();
+        loader.checkComponents();
     } catch (const std::exception& e) {
         loading_ = false;
         loader.discard();

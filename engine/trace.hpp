@@ -37,4 +37,11 @@ private:
 
 Trace& trace();
 
+// One event about an object whose details are only worked out when the trace
+// is on: `details` is a callable returning the JSON object.
+template <class Object, class Details>
+void traceObject(std::string_view kind, const Object* object, Details&& details) {
+    if (object && trace().enabled()) trace().event(kind, object->path(), std::forward<Details>(details)());
+}
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/game_object.hpp"
 #include "engine/log.hpp"
 #include "engine/random.hpp"
+#include "engine/trace.hpp"
 #include "engine/world.hpp"
 
 namespace engine {
@@ -47,6 +48,16 @@ Driver lerpDriver(Get get, Set set, V target, bool snap) {
 }
 
 float length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+nlohmann::json xyz(Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+nlohmann::json rgba(Color c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+
+// The object a tween is named by in the trace: its target, or the target component's object.
+std::string pathOf(const Object& target) {
+    if (auto* o = dynamic_cast<const GameObject*>(&target)) return o->path();
+    if (auto* c = dynamic_cast<const Component*>(&target)) return c->gameObject().path();
+    return {};
+}
 
 // Uniform Catmull-Rom through the points, walked by arc length so the
 // speed does not jump between short and long segments.
@@ -106,6 +117,11 @@ struct TweenManager::Tween {
     double startTime = 0;
     bool started = false;
     bool dead = false;  // completed or killed; erased at the end of a step
+    std::string tracePath;  // only kept while the trace is on
+
+    void traceEnd(const char* how) const {
+        if (trace().enabled() && !tracePath.empty()) trace().event("tween_end", tracePath, {{"id", id}, {"how", how}});
+    }
 
     double now(const World& w) const { return opt.unscaled ? w.time().unscaledTime : w.time().time; }
 
@@ -123,6 +139,7 @@ struct TweenManager::Tween {
     void finish(bool complete) {
         if (dead) return;
         dead = true;
+        traceEnd(!target.alive() ? "gone" : complete ? "completed" : "killed");
         if (!complete || !target.alive()) return;
         if (!started) begin(0);
         drive({Step::End, 1, 1});
@@ -149,10 +166,17 @@ struct TweenManager::Tween {
 TweenManager::TweenManager(World& world) : world_(world) {}
 TweenManager::~TweenManager() = default;
 
-TweenHandle TweenManager::add(std::unique_ptr<Tween> t) {
+template <class To>
+TweenHandle TweenManager::add(std::unique_ptr<Tween> t, const char* op, To&& to) {
     t->id = nextId_++;
     t->created = t->now(world_);
     t->frame = world_.time().frameCount;
+    if (trace().enabled() && t->target.alive()) {
+        t->tracePath = pathOf(*t->target.get());
+        nlohmann::json d{{"id", t->id}, {"op", op}, {"to", to()}, {"duration", t->duration}};
+        if (t->opt.delay > 0) d["delay"] = t->opt.delay;
+        trace().event("tween", t->tracePath, std::move(d));
+    }
     if (t->opt.delay <= 0 && t->target.alive()) t->begin(t->created);
     tweens_.push_back(std::move(t));
     return {tweens_.back()->id};
@@ -161,27 +185,27 @@ TweenHandle TweenManager::add(std::unique_ptr<Tween> t) {
 TweenHandle TweenManager::moveTo(GameObject& obj, Vec3 worldTarget, double duration, TweenOptions o) {
     GameObject* g = &obj;
     auto d = lerpDriver([g] { return g->position(); }, [g](Vec3 v) { g->setPosition(v); }, worldTarget, o.snap);
-    return add(Tween::make(obj, duration, std::move(o), std::move(d)));
+    return add(Tween::make(obj, duration, std::move(o), std::move(d)), "moveTo", [&] { return xyz(worldTarget); });
 }
 
 TweenHandle TweenManager::localMoveTo(GameObject& obj, Vec3 localTarget, double duration, TweenOptions o) {
     GameObject* g = &obj;
     auto d = lerpDriver([g] { return g->localPosition(); }, [g](Vec3 v) { g->setLocalPosition(v); }, localTarget,
                         o.snap);
-    return add(Tween::make(obj, duration, std::move(o), std::move(d)));
+    return add(Tween::make(obj, duration, std::move(o), std::move(d)), "localMoveTo", [&] { return xyz(localTarget); });
 }
 
 TweenHandle TweenManager::scaleTo(GameObject& obj, Vec3 target, double duration, TweenOptions o) {
     GameObject* g = &obj;
     auto d = lerpDriver([g] { return g->localScale(); }, [g](Vec3 v) { g->setLocalScale(v); }, target, o.snap);
-    return add(Tween::make(obj, duration, std::move(o), std::move(d)));
+    return add(Tween::make(obj, duration, std::move(o), std::move(d)), "scaleTo", [&] { return xyz(target); });
 }
 
 TweenHandle TweenManager::colorTo(const Object& owner, ColorHolder& holder, Color target, double duration,
                                   TweenOptions o) {
     ColorHolder* h = &holder;
     auto d = lerpDriver([h] { return h->tweenColor(); }, [h](Color c) { h->setTweenColor(c); }, target, o.snap);
-    return add(Tween::make(owner, duration, std::move(o), std::move(d)));
+    return add(Tween::make(owner, duration, std::move(o), std::move(d)), "colorTo", [&] { return rgba(target); });
 }
 
 TweenHandle TweenManager::alphaTo(const Object& owner, ColorHolder& holder, float target, double duration,
@@ -194,18 +218,23 @@ TweenHandle TweenManager::alphaTo(const Object& owner, ColorHolder& holder, floa
         h->setTweenColor(c);
     };
     auto d = lerpDriver([h] { return h->tweenColor().a; }, set, target, o.snap);
-    return add(Tween::make(owner, duration, std::move(o), std::move(d)));
+    return add(Tween::make(owner, duration, std::move(o), std::move(d)),
+               "alphaTo", [&] { return nlohmann::json(target); });
 }
 
 TweenHandle TweenManager::floatTo(const Object& owner, std::function<float()> get, std::function<void(float)> set,
                                   float target, double duration, TweenOptions o) {
     auto d = lerpDriver(std::move(get), std::move(set), target, o.snap);
-    return add(Tween::make(owner, duration, std::move(o), std::move(d)));
+    return add(Tween::make(owner, duration, std::move(o), std::move(d)),
+               "floatTo", [&] { return nlohmann::json(target); });
 }
 
 TweenHandle TweenManager::localPath(GameObject& obj, std::vector<Vec3> points, double duration, TweenOptions o) {
     GameObject* g = &obj;
     const bool snap = o.snap;
+    nlohmann::json pathPoints;
+    if (trace().enabled())
+        for (const Vec3& p : points) pathPoints.push_back(xyz(p));
     auto d = [g, snap, points = std::move(points), path = Path{}](const Step& s) mutable {
         if (s.kind == Step::Begin) {
             std::vector<Vec3> all{g->localPosition()};
@@ -216,7 +245,7 @@ TweenHandle TweenManager::localPath(GameObject& obj, std::vector<Vec3> points, d
         Vec3 p = s.kind != Step::End ? path.at(s.eased) : points.empty() ? path.at(0) : points.back();
         g->setLocalPosition(snap ? snapped(p) : p);
     };
-    return add(Tween::make(obj, duration, std::move(o), std::move(d)));
+    return add(Tween::make(obj, duration, std::move(o), std::move(d)), "localPath", [&] { return pathPoints; });
 }
 
 TweenHandle TweenManager::shakePosition(GameObject& obj, double duration, Vec3 strength, int vibrato,
@@ -244,7 +273,7 @@ TweenHandle TweenManager::shakePosition(GameObject& obj, double duration, Vec3 s
         Vec3 p = origin + offset;
         g->setLocalPosition(snap ? snapped(p) : p);
     };
-    return add(Tween::make(obj, duration, std::move(o), std::move(d)));
+    return add(Tween::make(obj, duration, std::move(o), std::move(d)), "shakePosition", [&] { return xyz(strength); });
 }
 
 void TweenManager::kill(TweenHandle h, bool complete) {
@@ -284,6 +313,7 @@ void TweenManager::step() {
         if (t.dead || t.frame == frame) continue;
         if (!t.target.alive()) {
             t.dead = true;
+            t.traceEnd("gone");
             continue;
         }
         const double now = t.now(world_);

@@ -70,7 +70,9 @@ public:
 
 private:
     struct Tween;
-    TweenHandle add(std::unique_ptr<Tween> t);
+    // to: a callable giving the target as JSON, asked only when the trace is on.
+    template <class To>
+    TweenHandle add(std::unique_ptr<Tween> t, const char* op, To&& to);
     World& world_;
     uint64_t nextId_ = 1;
     std::vector<std::unique_ptr<Tween>> tweens_;

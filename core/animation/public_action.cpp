@@ -5,6 +5,7 @@
 #include "engine/random.hpp"
 #include "engine/render/components.hpp"
 #include "engine/scheduler.hpp"
+#include "engine/trace.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace core {
@@ -14,21 +15,40 @@ namespace {
 using engine::GameObject;
 using engine::Vec3;
 
-// The component a routine was started on: its stop flag is the one that
-// counts, which may be another component's than the one whose code runs.
-struct RoutineOwner {
+// The routine a timed change runs as: the component it was started on (its
+// stop flag is the one that counts, which may be another component's than the
+// one whose code runs) and its id, which the trace names.
+struct Running {
     Ref<engine::Component> owner;
+    uint64_t id = 0;
+};
+struct RoutineOwner {
+    Running running;
     bool await_ready() const noexcept { return false; }
     bool await_suspend(Routine::Handle h) noexcept {
-        if (auto* r = h.promise().record) owner = r->owner;
+        if (auto* r = h.promise().record) running = {r->owner, r->id};
         return false;  // carry straight on
     }
-    Ref<engine::Component> await_resume() const noexcept { return owner; }
+    Running await_resume() const noexcept { return running; }
 };
 
 bool stopRaised(const Ref<engine::Component>& owner) {
     auto* p = dynamic_cast<publicAction*>(owner.get());
     return p && p->stop;
+}
+
+nlohmann::json xy(float x, float y) { return nlohmann::json::array({x, y}); }
+
+// The trace of one move, scale or turn: where it goes and for how long when it
+// starts, where it ended (or that the stop flag ended it).
+void traceStart(const GameObject* o, const char* op, nlohmann::json to, float duration, uint64_t routine) {
+    engine::trace().event("move", o->path(),
+                          {{"op", op}, {"to", std::move(to)}, {"duration", duration}, {"routine", routine}});
+}
+void traceEnd(const GameObject* o, const char* op, nlohmann::json at, bool stopped) {
+    nlohmann::json d{{"op", op}, {"at", std::move(at)}};
+    if (stopped) d["stopped"] = true;
+    engine::trace().event("move_end", o->path(), std::move(d));
 }
 
 // The clock of one timed change: the curve's progress at this step while the
@@ -63,6 +83,7 @@ float rounded(float v, Rounding r) {
 }
 
 struct MoveKind {
+    const char* op;   // the operation's name, for the trace
     bool local;       // local position with its z kept; else world position at z 0
     bool relative;    // the target is an offset from the start
     bool endsOnStop;
@@ -72,7 +93,7 @@ struct MoveKind {
 // Every move shares this one routine; the kinds differ only in space, target and rounding.
 Routine moveRoutine(engine::World* world, Obj obj, float x, float y, float duration, bool destroy,
                     engine::AnimationCurve curve, MoveKind kind) {
-    const Ref<engine::Component> owner = co_await RoutineOwner{};
+    const Running self = co_await RoutineOwner{};
     GameObject* o = obj.get();
     if (!o) co_return;
     const Vec3 from = kind.local ? o->localPosition() : o->position();
@@ -81,16 +102,25 @@ Routine moveRoutine(engine::World* world, Obj obj, float x, float y, float durat
         x += from.x;
         y += from.y;
     }
+    const bool tracing = engine::trace().enabled();
+    if (tracing) traceStart(o, kind.op, xy(x, y), duration, self.id);
     const float dx = x - from.x, dy = y - from.y;
     const auto place = [&](Vec3 p) { kind.local ? o->setLocalPosition(p) : o->setPosition(p); };
     const Steps steps(*world, duration, std::move(curve));
     while (const auto k = steps.next()) {
-        if (kind.endsOnStop && stopRaised(owner)) co_return;
+        if (kind.endsOnStop && stopRaised(self.owner)) {
+            if (tracing) {
+                const Vec3 at = kind.local ? o->localPosition() : o->position();
+                traceEnd(o, kind.op, xy(at.x, at.y), true);
+            }
+            co_return;
+        }
         place({rounded(from.x + dx * *k, kind.rounding), rounded(from.y + dy * *k, kind.rounding), z});
         co_await engine::nextFrame();
         if (!(o = obj.get())) co_return;
     }
     place({x, y, z});
+    if (tracing) traceEnd(o, kind.op, xy(x, y), false);
     if (destroy) world->destroy(o);
 }
 
@@ -120,7 +150,7 @@ Routine publicAction::moveToSetup(Obj obj, float resultPositionX, float resultPo
                                   Curve curve, bool pixel) {
     return moveRoutine(&world(), obj, resultPositionX, resultPositionY, duration, destroy,
                        curve.value_or(nomalAnimationCurve),
-                       {false, false, true, pixel ? Rounding::Whole : Rounding::Tenths});
+                       {"moveTo", false, false, true, pixel ? Rounding::Whole : Rounding::Tenths});
 }
 
 RoutineHandle publicAction::moveToLocal(Obj obj, float resultPositionX, float resultPositionY, float duration,
@@ -134,7 +164,7 @@ Routine publicAction::moveToLocalSetup(Obj obj, float resultPositionX, float res
                                        bool destroy, Curve curve, bool pixel) {
     return moveRoutine(&world(), obj, resultPositionX, resultPositionY, duration, destroy,
                        curve.value_or(nomalAnimationCurve),
-                       {true, false, true, pixel ? Rounding::Whole : Rounding::Tenths});
+                       {"moveToLocal", true, false, true, pixel ? Rounding::Whole : Rounding::Tenths});
 }
 
 RoutineHandle publicAction::moveToPixel(Obj obj, float resultPositionX, float resultPositionY, float duration,
@@ -157,7 +187,7 @@ RoutineHandle publicAction::moveTo3(Obj obj, float resultPositionX, float result
 Routine publicAction::moveTo3Setup(Obj obj, float resultPositionX, float resultPositionY, float duration, bool destroy,
                                    Curve curve) {
     return moveRoutine(&world(), obj, resultPositionX, resultPositionY, duration, destroy,
-                       curve.value_or(nomalAnimationCurve), {true, false, false, Rounding::Tenths});
+                       curve.value_or(nomalAnimationCurve), {"moveTo3", true, false, false, Rounding::Tenths});
 }
 
 RoutineHandle publicAction::moveBy(Obj obj, float movePositionX, float movePositionY, float duration, Curve curve) {
@@ -166,7 +196,7 @@ RoutineHandle publicAction::moveBy(Obj obj, float movePositionX, float movePosit
 
 Routine publicAction::moveBySetup(Obj obj, float movePositionX, float movePositionY, float duration, Curve curve) {
     return moveRoutine(&world(), obj, movePositionX, movePositionY, duration, false,
-                       curve.value_or(nomalAnimationCurve), {true, true, true, Rounding::None});
+                       curve.value_or(nomalAnimationCurve), {"moveBy", true, true, true, Rounding::None});
 }
 
 // ---- scale and rotation ------------------------------------------------------
@@ -176,19 +206,25 @@ RoutineHandle publicAction::scaleTo(Obj obj, float resultScaleX, float resultSca
 }
 
 Routine publicAction::scaleToSetup(Obj obj, float resultScaleX, float resultScaleY, float duration, Curve curve) {
-    const Ref<engine::Component> owner = co_await RoutineOwner{};
+    const Running self = co_await RoutineOwner{};
     GameObject* o = obj.get();
     if (!o) co_return;
     const Vec3 from = o->localScale();
     const Vec3 to{resultScaleX, resultScaleY, 1};
+    const bool tracing = engine::trace().enabled();
+    if (tracing) traceStart(o, "scaleTo", xy(to.x, to.y), duration, self.id);
     const Steps steps(world(), duration, curve.value_or(nomalAnimationCurve));
     while (const auto k = steps.next()) {
-        if (stopRaised(owner)) co_return;
+        if (stopRaised(self.owner)) {
+            if (tracing) traceEnd(o, "scaleTo", xy(o->localScale().x, o->localScale().y), true);
+            co_return;
+        }
         o->setLocalScale(from + (to - from) * *k);
         co_await engine::nextFrame();
         if (!(o = obj.get())) co_return;
     }
     o->setLocalScale(to);
+    if (tracing) traceEnd(o, "scaleTo", xy(to.x, to.y), false);
 }
 
 RoutineHandle publicAction::rotateTo(Obj obj, float resultRotate, float duration, Curve curve) {
@@ -196,19 +232,25 @@ RoutineHandle publicAction::rotateTo(Obj obj, float resultRotate, float duration
 }
 
 Routine publicAction::rotateToSetup(Obj obj, float resultRotate, float duration, Curve curve) {
-    const Ref<engine::Component> owner = co_await RoutineOwner{};
+    const Running self = co_await RoutineOwner{};
     GameObject* o = obj.get();
     if (!o) co_return;
     const float from = o->localRotation();
     const float turn = engine::deltaAngle(from, resultRotate);  // the short way round
+    const bool tracing = engine::trace().enabled();
+    if (tracing) traceStart(o, "rotateTo", resultRotate, duration, self.id);
     const Steps steps(world(), duration, curve.value_or(nomalAnimationCurve));
     while (const auto k = steps.next()) {
-        if (stopRaised(owner)) co_return;
+        if (stopRaised(self.owner)) {
+            if (tracing) traceEnd(o, "rotateTo", o->localRotation(), true);
+            co_return;
+        }
         o->setLocalRotation(from + turn * *k);
         co_await engine::nextFrame();
         if (!(o = obj.get())) co_return;
     }
     o->setLocalRotation(resultRotate);
+    if (tracing) traceEnd(o, "rotateTo", resultRotate, false);
 }
 
 RoutineHandle publicAction::rotateBy(Obj obj, float moveRotate, float duration, bool loop, Curve curve) {
@@ -216,18 +258,24 @@ RoutineHandle publicAction::rotateBy(Obj obj, float moveRotate, float duration, 
 }
 
 Routine publicAction::rotateBySetup(Obj obj, float moveRotate, float duration, bool loop, Curve curve) {
-    const Ref<engine::Component> owner = co_await RoutineOwner{};
+    const Running self = co_await RoutineOwner{};
     GameObject* o = obj.get();
     if (!o) co_return;
     const float from = o->localRotation();
+    const bool tracing = engine::trace().enabled();
+    if (tracing) traceStart(o, "rotateBy", from + moveRotate, duration, self.id);
     const Steps steps(world(), duration, curve.value_or(nomalAnimationCurve));
     while (const auto k = steps.next()) {
-        if (stopRaised(owner)) co_return;
+        if (stopRaised(self.owner)) {
+            if (tracing) traceEnd(o, "rotateBy", o->localRotation(), true);
+            co_return;
+        }
         o->setLocalRotation(from + moveRotate * *k);
         co_await engine::nextFrame();
         if (!(o = obj.get())) co_return;
     }
     o->setLocalRotation(from + moveRotate);
+    if (tracing) traceEnd(o, "rotateBy", from + moveRotate, false);
     if (!loop) co_return;
     // Without a positive duration every turn would start the next one at once, for ever.
     if (!(duration > 0)) {
@@ -235,7 +283,7 @@ Routine publicAction::rotateBySetup(Obj obj, float moveRotate, float duration, b
                            "); turned once");
         co_return;
     }
-    if (auto* c = owner.get()) c->startRoutine(rotateBySetup(obj, moveRotate, duration, true, {}), "rotateBy");
+    if (auto* c = self.owner.get()) c->startRoutine(rotateBySetup(obj, moveRotate, duration, true, {}), "rotateBy");
 }
 
 // ---- fades and tints ---------------------------------------------------------

@@ -21,17 +21,27 @@ using engine::Vec3;
 fatherScript* manOf(const Obj& o) { return o ? o->getComponent<fatherScript>() : nullptr; }
 dogScript* dogOf(const Obj& o) { return o ? o->getComponent<dogScript>() : nullptr; }
 
-void traceOn(const char* kind, const GameObject* who, nlohmann::json details) {
-    if (who && engine::trace().enabled()) engine::trace().event(kind, who->path(), std::move(details));
+// An actor or prop put somewhere at once.
+void place(GameObject* o, Vec3 at) {
+    o->setPosition(at);
+    engine::traceObject("place", o, [at] { return nlohmann::json{{"x", at.x}, {"y", at.y}}; });
 }
 
-void faceTowards(const Obj& who, float x, timeZoneScript& s) {
-    if (GameObject* o = who.get()) {
-        if (x < o->position().x)
-            s.left(who);
-        else
-            s.right(who);
-    }
+// Facing by the sign of the horizontal scale. A scene's own turn is always
+// traced; the dog's watching only when it turns.
+void face(GameObject* o, float sign, bool traceUnchanged) {
+    const Vec3 was = o->localScale();
+    o->setLocalScale({sign, 1, was.z});
+    if (traceUnchanged || was.x != sign || was.y != 1)
+        engine::traceObject("face", o, [sign] { return nlohmann::json{{"facing", sign > 0 ? "right" : "left"}}; });
+}
+
+void traceHolding(const char* kind, const GameObject& holder, const GameObject& held) {
+    engine::traceObject(kind, &holder, [&held] { return nlohmann::json{{"object", held.path()}}; });
+}
+
+void faceTowards(const Obj& who, float x) {
+    if (GameObject* o = who.get()) face(o, x < o->position().x ? -1.f : 1.f, false);
 }
 
 // Ramp values of one walk or run.
@@ -44,19 +54,19 @@ struct Gait {
 // ---- placing and facing --------------------------------------------------------
 
 void timeZoneScript::fatherPosition(float posX, bool room) {
-    if (GameObject* o = father.get()) o->setPosition({posX, room ? 182.f : -34.f, 0});
+    if (GameObject* o = father.get()) place(o, {posX, room ? 182.f : -34.f, 0});
 }
 
 void timeZoneScript::dogPosition(float posX, bool room) {
-    if (GameObject* o = dog.get()) o->setPosition({posX, room ? 182.f : -34.f, 0});
+    if (GameObject* o = dog.get()) place(o, {posX, room ? 182.f : -34.f, 0});
 }
 
 void timeZoneScript::right(Obj obj) {
-    if (GameObject* o = obj.get()) o->setLocalScale({1, 1, o->localScale().z});
+    if (GameObject* o = obj.get()) face(o, 1, true);
 }
 
 void timeZoneScript::left(Obj obj) {
-    if (GameObject* o = obj.get()) o->setLocalScale({-1, 1, o->localScale().z});
+    if (GameObject* o = obj.get()) face(o, -1, true);
 }
 
 // ---- walking and running -------------------------------------------------------
@@ -103,7 +113,8 @@ Routine timeZoneScript::_walk(Ref<SpriteAnimator> ani, float positionX, int muki
         fatherCross(state);
     else
         dogCross(state);
-    traceOn("walk", actor.get(), {{"to", positionX}, {"state", state}, {"from", from.x}});
+    engine::traceObject("walk", actor.get(),
+                        [&] { return nlohmann::json{{"to", positionX}, {"state", state}, {"from", from.x}}; });
 
     float speed = gait.start, travelled = 0, shift = 0, targetShift = 0, stepTimer = 0;
     bool topReached = false, shifting = false;
@@ -171,7 +182,7 @@ Routine timeZoneScript::_walk(Ref<SpriteAnimator> ani, float positionX, int muki
         dogCross(end);
     if (muki == 1) right(actor);
     if (muki == -1) left(actor);
-    traceOn("arrive", a, {{"x", positionX}, {"state", end}});
+    engine::traceObject("arrive", a, [&] { return nlohmann::json{{"x", positionX}, {"state", end}}; });
 }
 
 RoutineHandle timeZoneScript::fatherMove(float positionX, int muki, std::string add) {
@@ -259,7 +270,7 @@ Routine timeZoneScript::_fatherMoveDogTogether(float positionX, int muki, std::s
         if (!father) co_return;
         co_await walk(fatherAni, father->position().x + 100 * direction, muki, add);
         if (!father || !dog) break;
-        faceTowards(father, dog->position().x, *this);
+        faceTowards(father, dog->position().x);
         co_await engine::seconds(1);
         // He waits for the dog to catch up before the next stretch.
         while (father && dog && std::abs(dog->position().x - father->position().x) > 20) co_await engine::nextFrame();
@@ -399,7 +410,7 @@ void timeZoneScript::dogTargetAttentionStop() { isAttention = false; }
 Routine timeZoneScript::_dogTargetAttention(Obj target) {
     while (isAttention) {
         if (!isDogMove)
-            if (GameObject* t = target.get()) faceTowards(dog, t->position().x, *this);
+            if (GameObject* t = target.get()) faceTowards(dog, t->position().x);
         co_await engine::nextFrame();
     }
 }
@@ -516,7 +527,7 @@ void timeZoneScript::fatherHave(Obj haveObj, float diffX, float diffY) {
     o->setLocalScale({1, 1, o->localScale().z});
     const Vec2 p = m->callHavePoint() + Vec2{diffX, diffY};
     o->setLocalPosition({p.x, p.y, 0});
-    traceOn("hold", &m->gameObject(), {{"object", o->path()}});
+    traceHolding("hold", m->gameObject(), *o);
 }
 
 void timeZoneScript::fatherNotHave() {
@@ -525,7 +536,7 @@ void timeZoneScript::fatherNotHave() {
     m->isHave = false;
     if (GameObject* o = m->haveObject.get()) {
         o->setParent(nullptr, true);
-        traceOn("release", &m->gameObject(), {{"object", o->path()}});
+        traceHolding("release", m->gameObject(), *o);
     }
     m->haveObject = {};
     m->haveObjectDifferencePoint = {};
@@ -542,7 +553,7 @@ void timeZoneScript::dogHave(Obj haveObj, float diffX, float diffY) {
     d->haveObject = haveObj;
     d->haveObjectDifferencePoint = {diffX, diffY};
     o->setParent(&d->gameObject(), true);  // placed at the mouth after this frame
-    traceOn("hold", &d->gameObject(), {{"object", o->path()}});
+    traceHolding("hold", d->gameObject(), *o);
 }
 
 void timeZoneScript::dogNotHave() {
@@ -551,7 +562,7 @@ void timeZoneScript::dogNotHave() {
     d->isHave = false;
     if (GameObject* o = d->haveObject.get()) {
         o->setParent(nullptr, true);
-        traceOn("release", &d->gameObject(), {{"object", o->path()}});
+        traceHolding("release", d->gameObject(), *o);
     }
     d->haveObject = {};
     d->haveObjectDifferencePoint = {};
@@ -599,7 +610,7 @@ Routine timeZoneScript::_putDown(std::string state, double reach, Obj obj, float
     co_await engine::seconds(reach);
     fatherNotHave();
     if (GameObject* o = obj.get(); o && !(stayAt1000 && posX == 1000)) {  // 1000: it stays where he let go
-        o->setPosition({posX, posY, 0});
+        place(o, {posX, posY, 0});
         o->setLocalScale({1, 1, o->localScale().z});
     }
     if (order != 1000) orderChange(obj, order);
@@ -610,9 +621,10 @@ void timeZoneScript::orderChange(Obj obj, int orderNumber) {
     GameObject* o = obj.get();
     if (!o) return;
     if (o == father.get()) {
-        if (auto* group = o->getComponent<engine::SortingGroup>()) group->sortingOrder = orderNumber;
+        if (auto* group = o->getComponent<engine::SortingGroup>())
+            setSortingOrder(*o, group->sortingOrder, orderNumber);
     } else if (auto* sprite = o->getComponent<engine::SpriteRenderer>()) {
-        sprite->sortingOrder = orderNumber;
+        setSortingOrder(*o, sprite->sortingOrder, orderNumber);
     }
 }
 

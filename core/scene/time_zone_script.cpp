@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "engine/render/components.hpp"
+#include "engine/trace.hpp"
 
 namespace core {
 
@@ -379,9 +380,16 @@ int timeZoneScript::drawingOrderOf(const Obj& obj) {
 void timeZoneScript::setDrawingOrder(const Obj& obj, int order) {
     if (!obj) return;
     if (auto* g = obj->getComponent<engine::SortingGroup>())
-        g->sortingOrder = order;
+        setSortingOrder(*obj.get(), g->sortingOrder, order);
     else if (auto* s = obj->getComponent<engine::SpriteRenderer>())
-        s->sortingOrder = order;
+        setSortingOrder(*obj.get(), s->sortingOrder, order);
+}
+
+void timeZoneScript::setSortingOrder(const GameObject& o, int& field, int order) {
+    const int was = field;
+    field = order;
+    if (was != order)
+        engine::traceObject("order", &o, [&] { return nlohmann::json{{"order", order}, {"from", was}}; });
 }
 
 void registerSceneBase() { engine::ComponentRegistry::instance().add<timeZoneScript>("timeZoneScript"); }

@@ -168,6 +168,8 @@ private:
     void fadeOutChannel(const Ref<engine::AudioSource>& channel, float duration);
     static int drawingOrderOf(const Obj& obj);
     static void setDrawingOrder(const Obj& obj, int order);
+    // Every drawing-order change of the scene base goes through here (and into the trace).
+    static void setSortingOrder(const engine::GameObject& o, int& field, int order);
     void playIdle(const Ref<engine::SpriteAnimator>& ani);
 
     // ---- the acting routines behind the operations above

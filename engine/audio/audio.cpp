@@ -1,5 +1,7 @@
 #include "engine/audio/audio.hpp"
 
+#include <string_view>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -179,9 +181,12 @@ bool AudioSystem::loadManifest() {
     }
     std::unordered_map<std::string, double> lengths;
     for (const auto& [path, length] : j["clips"].items()) {
-        const bool named = (path.starts_with("se/") && path.size() > 3) || (path.starts_with("bgm/") && path.size() > 4);
-        if (!named) {
-            logError("audio: ", name, ": clip '", path, "': expected a path se/NAME or bgm/NAME");
+        // "SE/" is a folder of its own (the classroom's sounds), apart from "se/".
+        const auto under = [&path](std::string_view folder) {
+            return path.starts_with(folder) && path.size() > folder.size();
+        };
+        if (!under("se/") && !under("SE/") && !under("bgm/")) {
+            logError("audio: ", name, ": clip '", path, "': expected a path se/NAME, SE/NAME or bgm/NAME");
             return false;
         }
         if (!length.is_number() || !std::isfinite(length.get<double>()) || length.get<double>() < 0) {

@@ -203,9 +203,9 @@ TweenHandle Camera2D::zoomTo(float size, double duration, Ease ease) {
 }
 
 TweenHandle Camera2D::tweenLetterbox(float amount, double duration, Ease ease) {
-    amount = std::clamp(amount, 0.0f, 0.5f);
     traceCamera(*this,
                 {{"action", "tweenLetterbox"}, {"amount", amount}, {"duration", duration}, {"ease", easeName(ease)}});
+    amount = std::clamp(amount, 0.0f, 1.0f);
     CameraTweens& mine = tweensOf(*this);
     world().tweens().kill(mine.letterbox);
     mine.letterbox = {};
@@ -215,7 +215,7 @@ TweenHandle Camera2D::tweenLetterbox(float amount, double duration, Ease ease) {
     }
     mine.letterbox = world().tweens().floatTo(
         *this, [this] { return letterboxAmount; },
-        [this](float v) { letterboxAmount = std::clamp(v, 0.0f, 0.5f); }, amount, duration, eased(ease));
+        [this](float v) { letterboxAmount = std::clamp(v, 0.0f, 1.0f); }, amount, duration, eased(ease));
     return mine.letterbox;
 }
 

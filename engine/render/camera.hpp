@@ -23,7 +23,8 @@ public:
     float horizontalFollowSmoothness = 0.15f;  // seconds to close most of the gap; 0 snaps
     float verticalFollowSmoothness = 0;
     bool followHorizontal = true, followVertical = true;
-    // Letterbox: 0 open, 0.5 closed (each bar covers up to half the height).
+    // Letterbox: 0 open, 0.5 closed; amounts up to 1 stay closed (each bar covers at most half the
+    // height), so an opening from 1 looks shut until it passes 0.5.
     float letterboxAmount = 0;
     Color letterboxColor{0, 0, 0, 1};
 

@@ -327,7 +327,8 @@ void RenderSystem::render() {
             if (auto* f = dynamic_cast<CameraFilter*>(c.get()); f && !f->destroyed() && f->enabled())
                 world_.guarded(*f, "camera filter", [&] { f->apply(frame_, world_.time().time); });
 
-        const int bar = std::clamp(static_cast<int>(std::lround(camera->letterboxAmount * v.height)), 0, v.height);
+        const float amount = std::clamp(camera->letterboxAmount, 0.0f, 0.5f);
+        const int bar = std::clamp(static_cast<int>(std::lround(amount * v.height)), 0, v.height);
         if (bar > 0) {
             const Rgba lb = toRgba(camera->letterboxColor);
             std::fill(frame_.pixels.begin(), frame_.pixels.begin() + bar * v.width, lb);

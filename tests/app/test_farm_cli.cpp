@@ -9,27 +9,14 @@
 #include <string>
 
 #include "engine/render/image.hpp"
+#include "tests/support/farm_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct FarmRun {
-    int code;
-    std::string output;
-};
-
-FarmRun runFarm(const std::string& args) {
-    const std::string cmd = std::string(FARM_BINARY) + " " + args + " 2>&1";
-    FarmRun r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    const int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using testing_support::FarmRun;
+using testing_support::runFarm;
 
 struct FarmCli : ::testing::Test {
     fs::path dir;

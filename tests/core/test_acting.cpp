@@ -420,5 +420,46 @@ TEST_F(Acting, DogHoldsAtItsMouthThroughAResetUntilItLetsGo) {
     EXPECT_FALSE(dog->getComponent<dogScript>()->isHave);
 }
 
+// What the hour tests read in the trace: placements, turns (a scene's own
+// always, the watching dog's only when it turns) and drawing-order changes.
+TEST_F(Acting, PlacementsTurnsAndOrderChangesGoIntoTheTrace) {
+    auto lines = [&](const std::string& kind) {
+        std::vector<std::string> out;
+        for (const TraceEvent& e : bench.events())
+            if (e.kind == kind) out.push_back(e.path + " " + e.details.dump());
+        return out;
+    };
+    bench.clearEvents();
+    scene->fatherPosition(30, true);
+    scene->dogPosition(-5, false);
+    EXPECT_EQ(lines("place"),
+              (std::vector<std::string>{R"(father {"x":30.0,"y":182.0})", R"(dog {"x":-5.0,"y":-34.0})"}));
+
+    scene->left(man);
+    scene->left(man);
+    scene->right(dog);
+    scene->orderChange(crate, 3);  // already 3: no change
+    scene->orderChange(crate, 8);
+    scene->orderChange(man, 4);
+    EXPECT_EQ(lines("face"), (std::vector<std::string>{R"(father {"facing":"left"})", R"(father {"facing":"left"})",
+                                                       R"(dog {"facing":"right"})"}));
+    EXPECT_EQ(lines("order"), (std::vector<std::string>{R"(crate {"from":3,"order":8})",
+                                                        R"(father {"from":1,"order":4})"}));
+
+    bench.clearEvents();
+    crate->setPosition({-50, -34, 0});
+    scene->dogTargetAttention(crate);
+    bench.run(1);
+    crate->setPosition({50, -34, 0});
+    bench.run(1);
+    scene->dogTargetAttentionStop();
+    EXPECT_EQ(lines("face"), (std::vector<std::string>{R"(dog {"facing":"left"})", R"(dog {"facing":"right"})"}));
+
+    bench.clearEvents();
+    scene->putOneMiddle(crate, 12, 190, 1000);
+    bench.run(1);
+    EXPECT_EQ(lines("place"), (std::vector<std::string>{R"(crate {"x":12.0,"y":190.0})"}));
+}
+
 }  // namespace
 }  // namespace core

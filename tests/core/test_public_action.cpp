@@ -14,6 +14,7 @@
 #include "engine/platform/platform.hpp"
 #include "engine/random.hpp"
 #include "engine/render/components.hpp"
+#include "engine/trace.hpp"
 #include "engine/ui/ui.hpp"
 
 using core::publicAction;
@@ -285,6 +286,60 @@ TEST_F(Toolkit, StopEndsOnlyMovesScalesAndTurns) {
             EXPECT_EQ(c.read(o), c.target);
         }
         EXPECT_EQ(running(), 0u);
+    }
+}
+
+// Each move, scale and turn tells the trace where it goes, for how long and
+// under which routine, then where it ended or that the stop flag ended it.
+TEST_F(Toolkit, MovesScalesAndTurnsTraceTheirStartAndEnd) {
+    struct Line {
+        std::string kind, path;
+        nlohmann::json details;
+    };
+    std::vector<Line> lines;
+    struct SinkReset {
+        ~SinkReset() { engine::trace().setSink(nullptr); }
+    } reset;
+    engine::trace().setSink([&](const nlohmann::json& e) {
+        if (e["kind"] != "routine_end") lines.push_back({e["kind"], e["path"], e["details"]});
+    });
+    struct Case {
+        const char* op;
+        std::function<engine::RoutineHandle(Actor&, GameObject*)> start;
+        nlohmann::json to, stoppedAt;
+    };
+    const Case cases[] = {
+        {"moveTo", [](Actor& a, GameObject* o) { return a.moveTo(o, 4, 2, 1); }, {4, 2}, {0, 0}},
+        {"moveToLocal", [](Actor& a, GameObject* o) { return a.moveToLocal(o, 4, 2, 1); }, {4, 2}, {0, 0}},
+        {"moveTo3", [](Actor& a, GameObject* o) { return a.moveTo3(o, 4, 2, 1); }, {4, 2}, nullptr},
+        {"moveBy", [](Actor& a, GameObject* o) { return a.moveBy(o, 4, 2, 1); }, {4, 2}, {0, 0}},
+        {"scaleTo", [](Actor& a, GameObject* o) { return a.scaleTo(o, 3, 2, 1); }, {3, 2}, {1, 1}},
+        {"rotateTo", [](Actor& a, GameObject* o) { return a.rotateTo(o, 40, 1); }, 40, 0},
+        {"rotateBy", [](Actor& a, GameObject* o) { return a.rotateBy(o, 40, 1); }, 40, 0},
+    };
+    for (const bool stopped : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.op) + (stopped ? " stopped" : ""));
+            if (stopped && c.stoppedAt.is_null()) continue;  // runs on through the stop flag
+            thing->setLocalPosition({0, 0, 0});
+            thing->setLocalScale({1, 1, 1});
+            thing->setLocalRotation(0);
+            lines.clear();
+            act->stop = stopped;
+            const engine::RoutineHandle h = c.start(*act, thing);
+            frames(6);
+            act->stop = false;
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_EQ(lines[0].kind, "routine_start");
+            EXPECT_EQ(lines[1].kind, "move");
+            EXPECT_EQ(lines[1].path, "thing");
+            EXPECT_EQ(lines[1].details,
+                      (nlohmann::json{{"op", c.op}, {"to", c.to}, {"duration", 1.0}, {"routine", h.id}}));
+            EXPECT_EQ(lines[2].kind, "move_end");
+            nlohmann::json end{{"op", c.op}, {"at", stopped ? c.stoppedAt : c.to}};
+            if (stopped) end["stopped"] = true;
+            EXPECT_EQ(lines[2].details, end);
+        }
     }
 }
 

@@ -4,6 +4,13 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <thread>
+#include <tuple>
+
 #include "core/main_script.hpp"
 #include "tests/support/scene_harness.hpp"
 #include "core/scene/time_zone_script.hpp"
@@ -15,6 +22,7 @@ namespace core {
 namespace {
 
 using engine::GameObject;
+using nlohmann::json;
 
 // A scene written against the base: three steps, each marked, then it starts over.
 class tinyScene : public timeZoneScript {
@@ -31,6 +39,9 @@ public:
     void run() { startRoutine(_tiny(), "_tiny"); }
     void reset() { parentReset(false); }
 
+protected:
+    virtual void atCarry() {}
+
 private:
     void mark(const char* marker) {
         if (engine::trace().enabled()) engine::trace().step(gameObject().path(), marker);
@@ -41,6 +52,7 @@ private:
         moveTo(crate, 40, 10, 1);
         co_await wait(1);
         mark("carry");
+        atCarry();
         bucket->setParent(father.get(), true);  // the man takes the bucket along
         bucket->getComponent<engine::SpriteRenderer>()->sortingOrder = 2;
         lamp->setActive(false);
@@ -324,8 +336,22 @@ TEST_F(SceneBase, TheBenchResetsTheTinySceneAfterEveryStep) {
     EXPECT_EQ(bench.checkResetAfterEachStep("_9", "run", 6, 5), 5);
 }
 
-// A scene base that forgets its reset is caught by the bench.
-class forgetfulScene : public tinyScene {
+TEST_F(SceneBase, TheBenchReadsASceneInPartsFromItsOwnFolder) {
+    // The tiny farm split as the shipped one is: the world, then the scene object's own part.
+    json all = json::parse(farm(true));
+    json world = json::array(), scene = json::array();
+    for (const json& o : all["objects"]) (o["id"] == "_9" ? scene : world).push_back(o);
+    const std::filesystem::path folder = bench.dir / "scenes";
+    std::filesystem::create_directories(folder / "farm");
+    std::ofstream(folder / "farm.json") << json{{"parts", {"farm/world.json", "farm/_9.json"}}}.dump();
+    std::ofstream(folder / "farm" / "world.json") << json{{"objects", world}}.dump();
+    std::ofstream(folder / "farm" / "_9.json") << json{{"objects", scene}}.dump();
+    ASSERT_TRUE(bench.loadFile(folder / "farm.json")) << ::testing::PrintToString(bench.errors());
+    EXPECT_EQ(bench.checkResetAfterEachStep("_9", "run", 6, 3), 3);
+}
+
+// Scenes with a fault planted in their reset, each caught by the bench.
+class forgetfulScene : public tinyScene {  // its reset does nothing at all
 public:
     const engine::MessageTable* messages() const override {
         static const engine::MessageTable table{{"run", &forgetfulScene::run}, {"reset", &forgetfulScene::noReset}};
@@ -334,23 +360,151 @@ public:
     void noReset() {}
 };
 
-TEST_F(SceneBase, TheBenchCatchesASceneThatIsNotPutBack) {
+class keepsRoutinesScene : public tinyScene {  // resets as the night does, leaving its routines running
+public:
+    const engine::MessageTable* messages() const override {
+        static const engine::MessageTable table{{"run", &keepsRoutinesScene::run},
+                                                {"reset", &keepsRoutinesScene::nightReset}};
+        return &table;
+    }
+    void nightReset() { parentReset(true); }
+};
+
+Routine hideLater(Obj prop) {
+    co_await engine::seconds(0.5);
+    if (prop) prop->setActive(false);
+}
+
+class lingeringScene : public tinyScene {  // from its second step on, work on the core hides the lamp again
+protected:
+    void atCarry() override { main->startRoutine(hideLater(lamp), "hideLater"); }
+};
+
+// Keeps a second thread alive, so the bench cannot fork and replays instead.
+class SecondThread {
+public:
+    SecondThread() : thread_([this] { done_.get_future().wait(); }) {}
+    ~SecondThread() {
+        done_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> done_;
+    std::thread thread_;
+};
+
+struct PlantedFault {
+    const char* name;
+    const char* type;
+    int caughtAt;  // the step whose check fails first
+    std::vector<const char*> messages;
+};
+
+class PlantedFaults : public SceneBase, public ::testing::WithParamInterface<std::tuple<PlantedFault, bool>> {};
+
+TEST_P(PlantedFaults, TheResetCheckFindsIt) {
+    const auto& [fault, replaying] = GetParam();
     engine::ComponentRegistry::instance().add<forgetfulScene>("forgetfulScene");
+    engine::ComponentRegistry::instance().add<keepsRoutinesScene>("keepsRoutinesScene");
+    engine::ComponentRegistry::instance().add<lingeringScene>("lingeringScene");
     std::string text = farm(true);
-    text.replace(text.find("\"tinyScene\""), 11, "\"forgetfulScene\"");
+    text.replace(text.find("\"tinyScene\""), 11, "\"" + std::string(fault.type) + "\"");
     ASSERT_TRUE(bench.loadJson(text));
     ::testing::TestPartResultArray failures;
+    int checked = 0;
     {
+        std::optional<SecondThread> other;
+        if (replaying) other.emplace();
         ::testing::ScopedFakeTestPartResultReporter catcher(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        bench.checkResetAfterEachStep("_9", "run", 6, 1);
+        checked = bench.checkResetAfterEachStep("_9", "run", 6, 5);
     }
+    EXPECT_EQ(checked, fault.caughtAt);
     ASSERT_GT(failures.size(), 0);
     std::string all;
     for (int i = 0; i < failures.size(); ++i) all += failures.GetTestPartResult(i).message();
-    for (const char* expected : {"crate should be hidden", "lamp should be shown", "still runs", "went on after"})
-        EXPECT_NE(all.find(expected), std::string::npos) << expected;
+    const std::string step = "after step " + std::to_string(fault.caughtAt);
+    EXPECT_NE(all.find(step), std::string::npos) << all;
+    for (const char* expected : fault.messages) EXPECT_NE(all.find(expected), std::string::npos) << expected;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PlantedFaults,
+    ::testing::Combine(
+        ::testing::Values(
+            PlantedFault{"NoReset", "forgetfulScene", 1,
+                         {"crate should be hidden", "lamp should be shown", "still runs", "went on after"}},
+            PlantedFault{"RoutinesLeftRunning", "keepsRoutinesScene", 1, {"still runs", "went on after"}},
+            PlantedFault{"PropHiddenAgainByWorkLeftOnTheCore", "lingeringScene", 2,
+                         {"(\"carry\")", "2 s later: lamp should be shown"}}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Replayed" : "_Forked");
+    });
+
+// A scene that marks a beat every quarter of a second, in its weak-dog form too.
+class beatScene : public timeZoneScript {
+public:
+    const engine::MessageTable* messages() const override {
+        static const engine::MessageTable table{{"run", &beatScene::run}, {"reset", &beatScene::reset}};
+        return &table;
+    }
+    void run() { startRoutine(_beat(dogWeaker ? "beat_weaker" : "beat"), "_beat"); }
+    void reset() { parentReset(false); }
+
+private:
+    Routine _beat(std::string marker) {
+        while (true) {
+            engine::trace().step(gameObject().path(), marker);
+            co_await wait(0.25f);
+        }
+    }
+};
+
+constexpr const char* kBeatScene = R"({"objects": [
+  {"id": "main", "name": "main", "tag": "Main", "components": [{"type": "mainScript", "enabled": false,
+     "fields": {"fatherAnimation": "father", "robotAnimation": "father"}}],
+   "children": [{"name": "textStrage", "components": [{"type": "textStorage"}]}]},
+  {"id": "father", "name": "father", "tag": "Father", "components": [
+     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
+     {"type": "spriteAnimator", "fields": {"controller": "father"}}],
+   "children": [{"name": "fatherMask", "active": false}]},
+  {"id": "dog", "name": "dog", "tag": "Dog", "components": [
+     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
+     {"type": "spriteAnimator", "fields": {"controller": "dog"}}]},
+  {"id": "music", "name": "music", "tag": "AudioSource", "components": [{"type": "audioSource"}]},
+  {"name": "cameraTarget", "tag": "CameraTarget"},
+  {"name": "_6", "active": false, "components": [{"type": "beatScene"}]}
+]})";
+
+TEST_F(SceneBase, TheResetCheckPlaysOnceAndTwoSecondsAMarker) {
+    engine::ComponentRegistry::instance().add<beatScene>("beatScene");
+    ASSERT_TRUE(bench.loadJson(kBeatScene));
+    constexpr long kBeat = 15, kAfterReset = 120;  // frames
+    // One play-through to the last marker, then two seconds after each reset.
+    const auto linear = [&](long markers) { return (markers - 1) * (kBeat + 1) + markers * kAfterReset; };
+    for (const int markers : {4, 12}) {
+        SCOPED_TRACE(markers);
+        EXPECT_EQ(bench.checkResetAfterEachStep("_6", "run", 60, markers), markers);
+        EXPECT_LE(bench.resetCheckFrames(), linear(markers));
+        EXPECT_GE(bench.resetCheckFrames(), (markers - 1) * kBeat + kAfterReset);
+    }
+    // Replaying up to each marker instead grows with the square of the markers, past that bound.
+    SecondThread other;
+    EXPECT_EQ(bench.checkResetAfterEachStep("_6", "run", 60, 8), 8);
+    EXPECT_GT(bench.resetCheckFrames(), linear(8) + 7 * 8 / 4 * kBeat);
+}
+
+TEST_F(SceneBase, TheResetCheckPlaysTheFormItsPreparationSets) {
+    engine::ComponentRegistry::instance().add<beatScene>("beatScene");
+    ASSERT_TRUE(bench.loadJson(kBeatScene));
+    const auto weak = [](SceneHarness& h) { h.component<mainScript>("main")->dogWeaker = true; };
+    EXPECT_EQ(bench.checkResetAfterEachStep({.objectPath = "_6", .maxSteps = 3, .prepare = weak}), 3);
+    EXPECT_EQ(bench.countEvents("step", "_6", "beat_weaker"), 3u);
+    EXPECT_EQ(bench.countEvents("step", "_6"), 3u);
+}
+
 
 TEST(SceneHarnessTables, AnUnknownStateOrClipFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(

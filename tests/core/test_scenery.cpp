@@ -487,6 +487,25 @@ TEST_F(Scenery, PanoramaTilesLeapfrogTheCameraAndPassTheirSpritesOn) {
     EXPECT_EQ(main->zenkeiNextNumber, 1);
 }
 
+TEST_F(Scenery, PanoramaTileFarBehindAJumpedCameraLandsBesideItInTheSameFrame) {
+    mainScript* main = makeMain();
+    main->zenkeiSprites = {"z0", "z1", "z2", "z3", "z4"};
+    main->zenkeiNextNumber = 3;
+    GameObject* camera = world.createObject("camera");
+    camera->addComponent<engine::Camera2D>();
+    camera->setPosition({1500, 0, -10});  // a scene put the camera on the fields
+    GameObject* tile = world.createObject("tile");
+    tile->setPosition({40, 7, 0});
+    auto* spr = tile->addComponent<engine::SpriteRenderer>();
+    tile->addComponent<zenkeiScript>()->number = 0;
+    frames(1);
+    // four leaps of 384, each taking the sprite waiting in the ring
+    EXPECT_EQ(tile->position(), (Vec3{1576, 7, 0}));
+    EXPECT_EQ(spr->spriteName, "z0");
+    EXPECT_EQ(tile->getComponent<zenkeiScript>()->number, 0);
+    EXPECT_EQ(main->zenkeiNextNumber, 3);
+}
+
 // ---- pixel snap -----------------------------------------------------------------
 
 TEST_F(Scenery, PixelBaseRoundsForGoodAndMarkedObjectsGetTheirFractionsBack) {

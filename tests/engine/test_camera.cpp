@@ -197,9 +197,9 @@ TEST_F(CameraTest, LetterboxPassesItsMidpointAndLandsExactly) {
     EXPECT_EQ(cam->letterboxAmount, 0.1f);
 }
 
-TEST_F(CameraTest, LetterboxIsClampedToHalfTheScreen) {
-    cam->tweenLetterbox(0.9f, 0);
-    EXPECT_EQ(cam->letterboxAmount, 0.5f);
+TEST_F(CameraTest, LetterboxAmountIsClampedToOne) {
+    cam->tweenLetterbox(1.4f, 0);
+    EXPECT_EQ(cam->letterboxAmount, 1.0f);
     cam->tweenLetterbox(-1, 1.0);
     world.runFrames(11, 0.1);
     EXPECT_EQ(cam->letterboxAmount, 0);

@@ -1,6 +1,7 @@
 // The software renderer: sprite atlases, sorting, groups, mirroring, masks,
 // tint and colour effects, filters and letterbox, scaling onto the screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -408,7 +409,8 @@ TEST_F(Render, FiltersRunInOrderThenTheLetterboxCovers) {
     off->paint = kWhite;
     off->setEnabled(false);
     cam->letterboxColor = {0, 1, 0, 1};
-    for (auto [amount, rows] : {std::pair{0.0f, 0}, {0.25f, 2}, {0.5f, 4}}) {
+    // Past 0.5 the bars stay closed: each covers at most half the frame.
+    for (auto [amount, rows] : {std::pair{0.0f, 0}, {0.25f, 2}, {0.5f, 4}, {0.75f, 4}, {1.0f, 4}}) {
         SCOPED_TRACE(amount);
         cam->letterboxAmount = amount;
         rs->render();
@@ -466,7 +468,8 @@ struct Atlas : ::testing::Test {
     SpriteLibrary lib;
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("farm_atlas_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("farm_atlas_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -271,6 +271,35 @@ INSTANTIATE_TEST_SUITE_P(
         PartsCase{"ParentOutsideAPart", {}, R"({"objects":[{"parent":"x","name":"a"}]})", {"unknown key", "parent"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Refuses a scene in which no other object carries its tag, before anything wakes.
+struct Picky : Component {
+    int awakeCount = 0;
+    void awake() override { ++awakeCount; }
+    std::string checkLoaded(const std::vector<GameObject*>& loaded) const override {
+        for (const GameObject* o : loaded)
+            if (o != &gameObject() && !o->tag.empty() && o->tag == gameObject().tag) return {};
+        return "no partner tagged " + gameObject().tag;
+    }
+};
+
+TEST_F(SceneData, AComponentMayRefuseTheSceneOnceItIsBuilt) {
+    ComponentRegistry::instance().add<Picky>("testPicky");
+    ASSERT_TRUE(w.loadSceneNow("yard"));
+    const std::string error = loadText(R"({"objects": [
+        {"name": "a", "tag": "pair", "components": [{"type": "testPicky"}]},
+        {"name": "b", "tag": "other"}]})");
+    EXPECT_NE(error.find("bad.json: object 'a': component 'testPicky': no partner tagged pair"), std::string::npos)
+        << error;
+    EXPECT_NE(w.find("house"), nullptr) << "the old scene stays";
+    EXPECT_EQ(w.find("a"), nullptr);
+
+    ASSERT_TRUE(w.loadSceneFromJson(json::parse(R"({"objects": [
+        {"name": "a", "tag": "pair", "components": [{"type": "testPicky"}]},
+        {"name": "b", "children": [{"name": "c", "tag": "pair"}]}]})"),
+                                    "good.json"));
+    EXPECT_EQ(w.find("a")->getComponent<Picky>()->awakeCount, 1);
+}
+
 TEST_F(SceneData, MissingOrBrokenFilesAreLoggedNotThrown) {
     LogCapture log;
     EXPECT_FALSE(w.loadSceneNow("no_such_scene"));

@@ -1,10 +1,14 @@
 #include "tests/support/scene_harness.hpp"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -109,10 +113,16 @@ void SceneHarness::writeData(const HarnessOptions& options) const {
     writeJson(data / "audio" / "manifest.json", {{"clips", clips}});
 }
 
-bool SceneHarness::loadParsed(const json& data, const std::string& name) {
+bool SceneHarness::loadParsed(const json& data, const std::string& name, fs::path partsDir) {
     scene_ = data;
     sceneName_ = name;
-    return world.loadSceneFromJson(data, name);
+    partsDir_ = std::move(partsDir);
+    return reload();
+}
+
+bool SceneHarness::reload() {
+    return partsDir_.empty() ? world.loadSceneFromJson(scene_, sceneName_)
+                             : world.loadSceneFromJson(scene_, sceneName_, partsDir_);
 }
 
 bool SceneHarness::loadJson(const std::string& text) {
@@ -123,7 +133,7 @@ bool SceneHarness::loadJson(const std::string& text) {
         ADD_FAILURE() << "scene text is not JSON: " << e.what();
         return false;
     }
-    return loadParsed(data, "harness scene");
+    return loadParsed(data, "harness scene", {});
 }
 
 bool SceneHarness::loadFile(const fs::path& file) {
@@ -133,7 +143,7 @@ bool SceneHarness::loadFile(const fs::path& file) {
         return false;
     }
     try {
-        return loadParsed(json::parse(in), file.filename().string());
+        return loadParsed(json::parse(in), file.filename().string(), file.parent_path());
     } catch (const json::exception& e) {
         ADD_FAILURE() << file << " is not JSON: " << e.what();
         return false;
@@ -212,96 +222,317 @@ bool SceneHarness::expectOrdered(const std::vector<ExpectedEvent>& expected) con
     return true;
 }
 
+namespace {
+
+struct Saved {
+    Ref<GameObject> obj;
+    engine::Vec3 position;
+    float scaleX;
+};
+
+std::vector<Saved> savedPlaces(const std::vector<Obj>& list) {
+    std::vector<Saved> out;
+    for (const Obj& o : list)
+        if (o) out.push_back({o, o->position(), o->localScale().x});
+    return out;
+}
+
+// A process with other threads cannot be forked safely: the copy would hold
+// only this thread, and whatever locks the others held at that moment.
+bool onlyThread() {
+    std::error_code ec;
+    int threads = 0;
+    for (fs::directory_iterator it("/proc/self/task", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        ++threads;
+    return !ec && threads == 1;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+struct Failure {
+    std::string file;
+    int line;
+    std::string message;
+};
+
+// What check fails, caught instead of reported (the bench decides when to
+// stop by its own failures, whatever the test has reported before).
+std::vector<Failure> caught(const std::function<void()>& check) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        check();
+    }
+    std::vector<Failure> out;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (r.failed()) out.push_back({r.file_name() ? r.file_name() : "", r.line_number(), r.message()});
+    }
+    return out;
+}
+
+bool reported(const std::vector<Failure>& failures) {
+    for (const Failure& f : failures) ADD_FAILURE_AT(f.file.c_str(), f.line) << f.message;
+    return !failures.empty();
+}
+
+}  // namespace
+
+// What a reset must put back, as the activation found it, and what the check
+// has read of the trace so far (read on from where it stopped, so that a long
+// scene costs no more a frame than a short one).
+struct SceneHarness::ResetWatch {
+    ResetCheck check;
+    Ref<GameObject> scene;
+    Ref<timeZoneScript> base;
+    std::vector<Saved> hidden, shown;
+    std::vector<std::pair<Obj, int>> returning;
+    std::set<const GameObject*> manHad;
+    size_t scanned = 0;
+    int markers = 0;
+    std::string lastMarker;
+    std::vector<engine::RoutineHandle> routines;  // started on the scene object, running when last read
+
+    void read(const std::vector<TraceEvent>& events, const engine::Scheduler& scheduler) {
+        for (; scanned < events.size(); ++scanned) {
+            const TraceEvent& e = events[scanned];
+            if (e.kind == "step" && e.path.find(check.objectPath) != std::string::npos) {
+                ++markers;
+                lastMarker = e.details.value("marker", "");
+            } else if (e.kind == "routine_start" && e.path == check.objectPath) {
+                routines.push_back({e.details.value("id", uint64_t{0})});
+            }
+        }
+        std::erase_if(routines, [&](engine::RoutineHandle h) { return !scheduler.running(h); });
+    }
+    std::string at() const {
+        return "after step " + std::to_string(markers) + " (\"" + lastMarker + "\") of '" + check.objectPath + "': ";
+    }
+};
+
 int SceneHarness::checkResetAfterEachStep(const std::string& objectPath, const std::string& message,
                                           double maxSeconds, int maxSteps) {
-    struct Saved {
-        Ref<GameObject> obj;
-        engine::Vec3 position;
-        float scaleX;
-    };
-    int checked = 0;
-    for (int k = 1; k <= maxSteps; ++k) {
-        // A fresh scene, clock and random source for every replay, so each one plays the same.
-        if (!world.loadSceneFromJson(scene_, sceneName_)) {
-            ADD_FAILURE() << "the scene does not load again";
-            return checked;
-        }
-        clockBase_ = world.time().time;
-        device.set(start_);
-        installRandom();
-        events_.clear();
-        GameObject* scene = object(objectPath);
-        timeZoneScript* base = scene ? scene->getComponent<timeZoneScript>() : nullptr;
-        if (!base) {
-            ADD_FAILURE() << "no timeZoneScript on '" << objectPath << "'";
-            return checked;
-        }
-        scene->setActive(true);
-        auto save = [](const std::vector<Obj>& list) {
-            std::vector<Saved> out;
-            for (const Obj& o : list)
-                if (o) out.push_back({o, o->position(), o->localScale().x});
-            return out;
-        };
-        const std::vector<Saved> hidden = save(base->resetActiveFalseObjects);
-        const std::vector<Saved> shown = save(base->resetActiveTrueObjects);
-        std::vector<std::pair<Obj, int>> returning;
-        for (const Obj& o : base->parentReturnObjects)
-            if (o) returning.emplace_back(o, orderOf(o.get()));
-        std::set<const GameObject*> manHad;
-        if (GameObject* man = world.findWithTag("Father"))
-            for (const GameObject* c : man->children()) manHad.insert(c);
+    ResetCheck check;
+    check.objectPath = objectPath;
+    check.message = message;
+    check.maxSeconds = maxSeconds;
+    check.maxSteps = maxSteps;
+    return checkResetAfterEachStep(check);
+}
 
-        world.sendMessage(scene, message);
-        auto markers = [&] { return static_cast<int>(countEvents("step", objectPath)); };
-        if (!runUntil([&] { return markers() >= k; }, maxSeconds)) break;
-        const std::string at = "after step " + std::to_string(k) + " of '" + objectPath + "': ";
-
-        world.sendMessage(scene, "reset");
-        auto checkPlaces = [&](const char* when) {
-            for (const Saved& s : hidden)
-                if (s.obj) {
-                    EXPECT_FALSE(s.obj->activeSelf()) << at << when << s.obj->path() << " should be hidden";
-                }
-            for (const Saved& s : shown)
-                if (s.obj) {
-                    EXPECT_TRUE(s.obj->activeSelf()) << at << when << s.obj->path() << " should be shown";
-                }
-            if (!base->positionRiset) return;
-            for (const auto* list : {&hidden, &shown})
-                for (const Saved& s : *list) {
-                    if (!s.obj) continue;
-                    const engine::Vec3 p = s.obj->position();
-                    EXPECT_NEAR(p.x, s.position.x, 1e-3) << at << when << s.obj->path() << " x";
-                    EXPECT_NEAR(p.y, s.position.y, 1e-3) << at << when << s.obj->path() << " y";
-                    EXPECT_FLOAT_EQ(s.obj->localScale().x, s.scaleX) << at << when << s.obj->path() << " scale x";
-                }
-        };
-        checkPlaces("");
-        if (GameObject* home = base->parent.get())
-            for (const auto& [o, order] : returning)
-                if (o) {
-                    EXPECT_EQ(o->parent(), home) << at << o->path() << " should be back under " << home->path();
-                    EXPECT_EQ(orderOf(o.get()), order) << at << o->path() << " drawing order";
-                }
-        for (const TraceEvent& e : events_)
-            if (e.kind == "routine_start" && e.path == objectPath) {
-                const engine::RoutineHandle h{e.details.value("id", uint64_t{0})};
-                EXPECT_FALSE(world.scheduler().running(h)) << at << "routine " << e.details.dump() << " still runs";
-            }
-        if (GameObject* man = world.findWithTag("Father"))
-            for (const GameObject* c : man->children()) {
-                EXPECT_TRUE(manHad.count(c)) << at << "the man still holds " << c->path();
-            }
-
-        // Nothing of the scene may go on after its reset.
-        const int before = markers();
-        run(2);
-        EXPECT_EQ(markers(), before) << at << "the scene went on after its reset";
-        checkPlaces("2 s later: ");
-        ++checked;
-        if (::testing::Test::HasFailure()) break;  // one replay's report is enough
+bool SceneHarness::startResetCheck(const ResetCheck& check, ResetWatch& watch) {
+    // A fresh scene, clock and random source, so every check plays the same.
+    if (!reload()) {
+        ADD_FAILURE() << "the scene does not load again";
+        return false;
     }
+    clockBase_ = world.time().time;
+    device.set(start_);
+    installRandom();
+    events_.clear();
+    if (check.prepare) check.prepare(*this);
+    watch.check = check;
+    GameObject* scene = object(check.objectPath);
+    timeZoneScript* base = scene ? scene->getComponent<timeZoneScript>() : nullptr;
+    if (!base) {
+        ADD_FAILURE() << "no timeZoneScript on '" << check.objectPath << "'";
+        return false;
+    }
+    watch.scene = scene;
+    watch.base = base;
+    scene->setActive(true);
+    watch.hidden = savedPlaces(base->resetActiveFalseObjects);
+    watch.shown = savedPlaces(base->resetActiveTrueObjects);
+    for (const Obj& o : base->parentReturnObjects)
+        if (o) watch.returning.emplace_back(o, orderOf(o.get()));
+    if (GameObject* man = world.findWithTag("Father"))
+        for (const GameObject* c : man->children()) watch.manHad.insert(c);
+    world.sendMessage(scene, check.message);
+    return true;
+}
+
+void SceneHarness::checkAfterReset(ResetWatch& watch, const std::string& at) {
+    timeZoneScript* base = watch.base.get();
+    if (!base) {
+        ADD_FAILURE() << at << "the scene object is gone";
+        return;
+    }
+    world.sendMessage(watch.scene.get(), "reset");
+    auto checkPlaces = [&](const char* when) {
+        for (const Saved& s : watch.hidden)
+            if (s.obj) {
+                EXPECT_FALSE(s.obj->activeSelf()) << at << when << s.obj->path() << " should be hidden";
+            }
+        for (const Saved& s : watch.shown)
+            if (s.obj) {
+                EXPECT_TRUE(s.obj->activeSelf()) << at << when << s.obj->path() << " should be shown";
+            }
+        if (!base->positionRiset) return;
+        for (const auto* list : {&watch.hidden, &watch.shown})
+            for (const Saved& s : *list) {
+                if (!s.obj) continue;
+                const engine::Vec3 p = s.obj->position();
+                EXPECT_NEAR(p.x, s.position.x, 1e-3) << at << when << s.obj->path() << " x";
+                EXPECT_NEAR(p.y, s.position.y, 1e-3) << at << when << s.obj->path() << " y";
+                EXPECT_FLOAT_EQ(s.obj->localScale().x, s.scaleX) << at << when << s.obj->path() << " scale x";
+            }
+    };
+    checkPlaces("");
+    if (GameObject* home = base->parent.get())
+        for (const auto& [o, order] : watch.returning)
+            if (o) {
+                EXPECT_EQ(o->parent(), home) << at << o->path() << " should be back under " << home->path();
+                EXPECT_EQ(orderOf(o.get()), order) << at << o->path() << " drawing order";
+            }
+    watch.read(events_, world.scheduler());
+    for (const engine::RoutineHandle h : watch.routines)
+        ADD_FAILURE() << at << "routine " << h.id << " still runs";
+    if (GameObject* man = world.findWithTag("Father"))
+        for (const GameObject* c : man->children()) {
+            EXPECT_TRUE(watch.manHad.count(c)) << at << "the man still holds " << c->path();
+        }
+
+    // Nothing of the scene may go on after its reset.
+    const int before = watch.markers;
+    run(2);
+    watch.read(events_, world.scheduler());
+    EXPECT_EQ(watch.markers, before) << at << "the scene went on after its reset";
+    checkPlaces("2 s later: ");
+}
+
+bool SceneHarness::checkHere(ResetWatch& watch, const std::string& at) {
+    return reported(caught([&] { checkAfterReset(watch, at); }));
+}
+
+bool SceneHarness::checkInCopy(ResetWatch& watch, const std::string& at) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        ADD_FAILURE() << at << "no pipe to a copy of the world: " << std::strerror(errno);
+        return true;
+    }
+    const size_t errorsBefore = errors_.size();
+    const uint64_t framesBefore = world.time().frameCount;
+    const pid_t copy = ::fork();
+    if (copy < 0) {
+        ADD_FAILURE() << at << "the world cannot be copied: " << std::strerror(errno);
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return true;
+    }
+    if (copy == 0) {
+        // The copy: its own save, so nothing it writes reaches the original's file.
+        ::close(channel[0]);
+        fs::path own;
+        if (engine::SaveStore* save = world.services().saveStore; save && !save->path().empty()) {
+            own = dir / ("reset-check-" + std::to_string(::getpid()));
+            std::error_code ec;
+            fs::create_directories(own, ec);
+            for (const char* suffix : {"", "-wal"}) {
+                const fs::path from = save->path().string() + suffix;
+                if (fs::exists(from, ec)) fs::copy_file(from, own / ("save.db" + std::string(suffix)), ec);
+            }
+            world.services().saveStore = engine::SaveStore::open(own).release();  // lives until _exit
+        }
+        const std::vector<Failure> failures = caught([&] { checkAfterReset(watch, at); });
+        json report{{"frames", world.time().frameCount - framesBefore},
+                    {"failures", json::array()},
+                    {"errors", json::array()}};
+        for (const Failure& f : failures)
+            report["failures"].push_back({{"file", f.file}, {"line", f.line}, {"message", f.message}});
+        for (size_t i = errorsBefore; i < errors_.size(); ++i) report["errors"].push_back(errors_[i]);
+        const bool sent = writeAll(channel[1], report.dump(-1, ' ', false, json::error_handler_t::replace));
+        if (!own.empty()) {
+            std::error_code ec;
+            fs::remove_all(own, ec);
+        }
+        ::_exit(sent ? 0 : 3);  // no destructors, no test-end handlers: they belong to the original
+    }
+    ::close(channel[1]);
+    const std::string text = readAll(channel[0]);
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(copy, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << at << "the copy of the world ended abnormally ("
+                      << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                              : "exit " + std::to_string(WEXITSTATUS(status)))
+                      << ")";
+        return true;
+    }
+    const json report = json::parse(text, nullptr, false);
+    if (report.is_discarded()) {
+        ADD_FAILURE() << at << "the copy of the world sent no report";
+        return true;
+    }
+    resetCheckFrames_ += report.value("frames", 0L);
+    for (const json& e : report["errors"]) errors_.push_back(e.get<std::string>());
+    std::vector<Failure> failures;
+    for (const json& f : report["failures"])
+        failures.push_back({f.value("file", ""), f.value("line", 0), f.value("message", "")});
+    return reported(failures);
+}
+
+int SceneHarness::checkResetAfterEachStep(const ResetCheck& check) {
+    resetCheckFrames_ = 0;
+    if (!onlyThread()) return replayEachStep(check);
+    const uint64_t framesBefore = world.time().frameCount;
+    ResetWatch watch;
+    int checked = 0;
+    if (startResetCheck(check, watch)) {
+        const double end = world.time().time + check.maxSeconds;
+        while (checked < check.maxSteps) {
+            const auto next = [&] {
+                watch.read(events_, world.scheduler());
+                return watch.markers > checked;
+            };
+            if (!runUntil(next, end - world.time().time)) break;
+            checked = std::min(watch.markers, check.maxSteps);
+            // The last marker is checked in place: nothing plays on after it.
+            const bool failed =
+                checked == check.maxSteps ? checkHere(watch, watch.at()) : checkInCopy(watch, watch.at());
+            if (failed) break;  // one marker's report is enough
+        }
+    }
+    resetCheckFrames_ += static_cast<long>(world.time().frameCount - framesBefore);
+    return checked;
+}
+
+int SceneHarness::replayEachStep(const ResetCheck& check) {
+    const uint64_t framesBefore = world.time().frameCount;
+    int checked = 0;
+    for (int k = 1; k <= check.maxSteps; ++k) {
+        ResetWatch watch;
+        if (!startResetCheck(check, watch)) break;
+        const auto reached = [&] {
+            watch.read(events_, world.scheduler());
+            return watch.markers >= k;
+        };
+        if (!runUntil(reached, check.maxSeconds)) break;
+        ++checked;
+        if (checkHere(watch, watch.at())) break;
+    }
+    resetCheckFrames_ = static_cast<long>(world.time().frameCount - framesBefore);
     return checked;
 }
 

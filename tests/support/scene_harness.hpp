@@ -5,6 +5,7 @@
 // matching. Linked into the test program only (it reports through GoogleTest).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -44,6 +45,19 @@ struct ExpectedEvent {
 
 enum class RandomPolicy { Lowest, Highest, Seeded };
 
+class SceneHarness;
+
+// What checkResetAfterEachStep plays and checks.
+struct ResetCheck {
+    std::string objectPath;
+    std::string message = "run";
+    double maxSeconds = 60;  // from the message to the last marker checked
+    int maxSteps = 40;
+    // Runs after the scene is loaded afresh, before the object is activated:
+    // sets the form to check (the core's dogWeaker or over2030), say.
+    std::function<void(SceneHarness&)> prepare;
+};
+
 class SceneHarness {
 public:
     static constexpr double kStep = 1.0 / 60.0;
@@ -54,6 +68,7 @@ public:
     SceneHarness& operator=(const SceneHarness&) = delete;
 
     bool loadJson(const std::string& text);
+    // A scene in parts reads its parts from the file's own folder.
     bool loadFile(const std::filesystem::path& file);
 
     // Whole frames of 1/60 s; the device clock runs with the game time.
@@ -77,11 +92,20 @@ public:
     // The expectations in this order (others may come between); a failure names the first unmet one.
     bool expectOrdered(const std::vector<ExpectedEvent>& expected) const;
 
-    // For each step marker of the scene object in turn: reloads the scene,
-    // activates the object, sends message, plays to that marker, sends "reset"
-    // and checks what the scene base must restore. Returns the markers checked.
+    // Reloads the scene, activates the object, sends message and plays on; at
+    // each of its step markers a copy of the world at that moment gets "reset"
+    // and is checked for what the scene base must restore (the reset lists, no
+    // routine of the scene left running, nothing left in the man's hands) and
+    // for two seconds more in which nothing of the scene may go on. The copy is
+    // a fork of this process, so the check costs one play-through plus two
+    // seconds a marker; a process with other threads cannot fork safely and
+    // replays the scene up to each marker instead. Returns the markers checked;
+    // the first failing marker ends the check.
     int checkResetAfterEachStep(const std::string& objectPath, const std::string& message = "run",
                                 double maxSeconds = 60, int maxSteps = 40);
+    int checkResetAfterEachStep(const ResetCheck& check);
+    // Frames played by the last reset check, the play-through and the checks together.
+    long resetCheckFrames() const { return resetCheckFrames_; }
 
     // An error the test provokes on purpose: logged lines containing it do not fail the test.
     void expectError(std::string substring) { allowed_.push_back(std::move(substring)); }
@@ -94,9 +118,17 @@ public:
     std::unique_ptr<engine::Platform> platform;
 
 private:
+    struct ResetWatch;
     void writeData(const HarnessOptions& options) const;
-    bool loadParsed(const nlohmann::json& data, const std::string& name);
+    bool loadParsed(const nlohmann::json& data, const std::string& name, std::filesystem::path partsDir);
+    bool reload();  // the scene last loaded, afresh
     void installRandom();
+    bool startResetCheck(const ResetCheck& check, ResetWatch& watch);
+    void checkAfterReset(ResetWatch& watch, const std::string& at);
+    // Each true when something failed (and was reported).
+    bool checkHere(ResetWatch& watch, const std::string& at);
+    bool checkInCopy(ResetWatch& watch, const std::string& at);
+    int replayEachStep(const ResetCheck& check);
 
     engine::DateTime start_;
     double clockBase_ = 0;
@@ -108,6 +140,8 @@ private:
     std::unique_ptr<engine::ScopedRandom> random_;
     nlohmann::json scene_;
     std::string sceneName_;
+    std::filesystem::path partsDir_;  // empty: the world's data folder
+    long resetCheckFrames_ = 0;
 };
 
 }  // namespace core
