@@ -7,6 +7,7 @@
 
 #include "hours/morning/hour_7.hpp"
 #include "tests/support/scene_harness.hpp"
+#include "tests/support/shipped_farm.hpp"
 
 namespace hours {
 namespace {
@@ -177,6 +178,34 @@ TEST_P(Hour7, AResetAfterEachStepPutsTheBarnBack) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, Hour7, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("Weak") : std::string("Normal"); });
+
+}  // namespace
+}  // namespace hours
+
+namespace hours {
+namespace {
+
+// The shipped farm at seven: the herd comes into the barn and the man takes the machine.
+TEST(Hour7Shipped, AtSevenTheManTakesTheMachineAndTheHerdIsInTheBarn) {
+    core::ShippedFarm farm("hour7-shipped", engine::DateTime::make(2027, 1, 3, 7, 0, 0),
+                           [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
+    ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.frames(60 * 12);
+    engine::GameObject* hour = farm.world.find("_7");
+    ASSERT_TRUE(hour && hour->activeInHierarchy());
+    engine::GameObject* herd = farm.world.find("usiGroup");
+    ASSERT_TRUE(herd && herd->activeInHierarchy());
+    for (engine::GameObject* cow : herd->children()) {
+        const float x = cow->position().x;
+        EXPECT_TRUE(x >= -196 && x < 170) << cow->name << " at " << x;
+        EXPECT_EQ(cow->position().y, 182);
+    }
+    engine::GameObject* machine = farm.world.find("milkMachine");
+    engine::GameObject* man = farm.world.findWithTag("Father");
+    ASSERT_TRUE(machine && man);
+    EXPECT_EQ(machine->parent(), man) << "the machine rides with the man";
+    EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
+}
 
 }  // namespace
 }  // namespace hours
