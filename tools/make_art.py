@@ -1241,6 +1241,7 @@ def man_states():
         "squat_get": (seq(("squat_reach", 0.6), ("squat", 0.3)), O),
         "squat_get_under": (seq(("squat_under", 0.6), ("squat", 0.3)), O),
         "squat_stand": (seq(("squat", 0.2), ("half_up", 0.3), ("stand", 0.2)), O),
+        "milk_get": (seq(("squat_work0", 0.4), ("squat_work1", 0.4)), L),
         "squat_plant": (seq(("squat_under", 0.3), ("plant", 0.5), ("squat", 0.3)), O),
         "squat": (seq(("stand", 0.1), ("half_up", 0.2), ("squat", 0.3)), O),
         "hisyaku_get": (seq(("ladle_low", 0.6), ("stand", 0.3)), O),
