@@ -275,15 +275,17 @@ void UiSystem::drawImage(Image& screen, const UiImage& image, const UiRect::Box&
                        "', drawn as a plain rectangle");
         if (sprite && sprite->pixels.pixels.empty()) sprite = nullptr;
     }
+    const Image* pixels = sprite ? &sprite->pixels : nullptr;
+    if (image.picture && image.picture->width > 0 && image.picture->height > 0) pixels = image.picture.get();
     const Color& c = image.color;
     const Span s = pixelSpan(box, screen);
     for (int y = s.y0; y < s.y1; ++y)
         for (int x = s.x0; x < s.x1; ++x) {
-            if (!sprite) {
+            if (!pixels) {
                 blend(screen.at(x, y), c.r, c.g, c.b, c.a * alpha);
                 continue;
             }
-            const Image& src = sprite->pixels;
+            const Image& src = *pixels;
             const int u = std::clamp(int((x + 0.5f - box.x) / box.w * src.width), 0, src.width - 1);
             const int v = std::clamp(int((y + 0.5f - box.y) / box.h * src.height), 0, src.height - 1);
             const Color p = toColor(src.at(u, v));
