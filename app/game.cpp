@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/register.hpp"
+#include "framework/context.hpp"
 #include "engine/log.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/random.hpp"
@@ -49,6 +50,7 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     po.dataDir = dataDirectory();
     po.language = options_.language;
     platform_ = std::make_unique<engine::Platform>(*world_, po);
+    platform_->device.setNetworkSetting(options_.network);
     // The phone's services that the desktop lacks: stand-ins that log and record.
     notifications_ = std::make_unique<engine::RecordingNotifications>();
     vibrator_ = std::make_unique<engine::RecordingVibrator>();
@@ -59,6 +61,12 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     s.notifications = notifications_.get();
     s.vibrator = vibrator_.get();
     s.remoteConfig = remoteConfig_.get();
+    // The publisher framework on the desktop; its feed only when an address is configured.
+    framework::Setup fw;
+    fw.mode = framework::PlatformMode::Desktop;
+    if (const char* feed = std::getenv("FARM_FEED_URL")) fw.feedUrl = feed;
+    fw.saveDir = options_.saveDir;
+    framework::install(*world_, std::move(fw));
     registerGameComponents();
 }
 

@@ -42,7 +42,7 @@ JavaResult DesktopJavaBridge::getStaticField(const std::string& className, const
 }
 
 JavaResult DesktopJavaBridge::call(const JavaObject& target, const std::string& method, const std::vector<JavaValue>&) {
-    if (target.id == kActivityId && method == "getFilesDir") return JavaResult::of(JavaObject{"java.io.File", kFilesDirId});
+    if (target.id == kActivityId && method == "getFilesDir" && !saveDir_.empty()) return JavaResult::of(JavaObject{"java.io.File", kFilesDirId});
     if (target.id == kFilesDirId && method == "getCanonicalPath") {
         std::error_code ec;
         auto canonical = std::filesystem::weakly_canonical(saveDir_, ec);
@@ -105,7 +105,8 @@ void Context::configure(engine::World& world, Setup setup) {
     setup_ = std::move(setup);
     if (setup_.saveDir.empty()) {
         engine::SaveStore* store = world.services().saveStore;
-        setup_.saveDir = store && !store->path().empty() ? store->path().parent_path() : std::filesystem::path(".");
+        // Without a save on disk the framework has no files directory (its store then fails to prepare).
+        if (store && !store->path().empty()) setup_.saveDir = store->path().parent_path();
     }
     if (setup_.persistentDir.empty()) setup_.persistentDir = setup_.saveDir;
 }

@@ -99,6 +99,7 @@ int CurlHttpClient::get(const HttpRequest& request, Done done) {
         ready_.emplace(id, std::make_pair(std::move(done), std::move(r)));
         return id;
     };
+    if (request.url.empty()) return fail("no address");
     if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0)
         return fail("only http and https addresses are fetched");
     auto t = std::make_unique<Transfer>();
