@@ -4,6 +4,8 @@
 #include "framework/ads.hpp"
 #include "framework/danfor_rec.hpp"
 #include "framework/events.hpp"
+#include "framework/share.hpp"
+#include "framework/test_panel.hpp"
 #include "framework/tracker.hpp"
 #include "framework/webview.hpp"
 #include "framework/xplayerprefs.hpp"
@@ -29,6 +31,9 @@ void registerComponents() {
     r.add<webview::GViewButton>("GViewButton");
     r.add<webview::WebviewDialogAnimator>("WebviewDialogAnimator");
     r.add<webview::ItemColumn>("ItemColumn");
+    r.add<CorvanesNativeShare>("CorvanesNativeShare");
+    r.add<Game::Managers::PurchaseExample>("PurchaseExample");
+    r.add<Game::Managers::LocalPositionPrinter>("LocalPositionPrinter");
 }
 
 }  // namespace framework
