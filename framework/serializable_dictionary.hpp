@@ -4,6 +4,7 @@
 // capacities from a fixed table, a last-in-first-out free list of removed slots and a
 // version that makes enumerators fail once the table changes under them. Keys (and
 // values) of the nullable form are std::optional; an absent key is refused.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -68,17 +69,61 @@ bool absent(const T& v) {
 }
 
 template <class T>
+nlohmann::json itemJson(const T& v) {
+    if constexpr (Nullable<T>::value) return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
+    else return nlohmann::json(v);
+}
+
+template <class T>
 int32_t hashOf(const T& v) {
     if constexpr (Nullable<T>::value) return v ? DefaultHash<typename Nullable<T>::Inner>{}(*v) : 0;
     else return DefaultHash<T>{}(v);
 }
 
+// Fresh arrays of capacity cells: empty buckets, next links at emptyNext, empty entries.
+template <class K, class V>
+void initTable(int32_t capacity, int32_t emptyNext, std::vector<int32_t>& buckets, std::vector<int32_t>& hashes,
+               std::vector<int32_t>& next, std::vector<K>& keys, std::vector<V>& values) {
+    const size_t n = static_cast<size_t>(capacity);
+    buckets.assign(n, -1);
+    hashes.assign(n, 0);
+    keys.assign(n, K{});
+    next.assign(n, emptyNext);
+    values.assign(n, V{});
+}
+
+// Replaces the five arrays by ones of newSize cells: slots 0 to count-1 copied, live ones
+// relinked into the new buckets in ascending slot order (freed ones keep their links).
+template <class K, class V>
+void growTable(int32_t newSize, int32_t count, std::vector<int32_t>& buckets, std::vector<int32_t>& hashes,
+               std::vector<int32_t>& next, std::vector<K>& keys, std::vector<V>& values, int32_t emptyNext = 0) {
+    const size_t n = static_cast<size_t>(newSize);
+    std::vector<int32_t> nb(n, -1), nh(n, 0), nn(n, emptyNext);
+    std::vector<K> nk(n);
+    std::vector<V> nv(n);
+    for (int32_t i = 0; i < count; ++i) {
+        nh[i] = hashes[i];
+        nn[i] = next[i];
+        nk[i] = std::move(keys[i]);
+        nv[i] = std::move(values[i]);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (nh[i] < 0) continue;
+        const size_t b = static_cast<size_t>(nh[i]) % n;
+        nn[i] = nb[b];
+        nb[b] = i;
+    }
+    buckets = std::move(nb), hashes = std::move(nh), next = std::move(nn);
+    keys = std::move(nk), values = std::move(nv);
+}
+
 }  // namespace dictionary_detail
 
-struct SerializableDictionaryBase {};
+// The serializable tables (dictionary and lookup) store and restore through toJson/fromJson.
+struct SerializableTableBase {};
 
 template <class TKey, class TValue>
-class SerializableDictionary : public SerializableDictionaryBase {
+class SerializableDictionary : public SerializableTableBase {
 public:
     using Kind = CollectionError::Kind;
     using Pair = std::pair<TKey, TValue>;
@@ -318,36 +363,14 @@ private:
     int32_t hash(const TKey& key) const { return KeyHash(key) & 0x7FFFFFFF; }
 
     void Initialize(int32_t capacity, bool forceSize) {
-        if (!forceSize) capacity = dictionary_detail::GetPrime(capacity);
-        const size_t n = static_cast<size_t>(capacity);
-        buckets.assign(n, -1);
-        entriesHashCode.assign(n, 0);
-        entriesKey.assign(n, TKey{});
-        entriesNext.assign(n, 0);
-        entriesValue.assign(n, TValue{});
+        dictionary_detail::initTable(forceSize ? capacity : dictionary_detail::GetPrime(capacity), 0, buckets,
+                                     entriesHashCode, entriesNext, entriesKey, entriesValue);
         freeList = -1;
     }
 
     void Resize() {
-        const int32_t newSize = dictionary_detail::ExpandPrime(count);
-        const size_t n = static_cast<size_t>(newSize);
-        std::vector<int32_t> nb(n, -1), nh(n, 0), nn(n, 0);
-        std::vector<TKey> nk(n);
-        std::vector<TValue> nv(n);
-        for (int32_t i = 0; i < count; ++i) {
-            nh[i] = entriesHashCode[i];
-            nn[i] = entriesNext[i];
-            nk[i] = std::move(entriesKey[i]);
-            nv[i] = std::move(entriesValue[i]);
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            if (nh[i] < 0) continue;
-            const size_t b = static_cast<size_t>(nh[i]) % n;
-            nn[i] = nb[b];
-            nb[b] = i;
-        }
-        buckets = std::move(nb), entriesHashCode = std::move(nh), entriesNext = std::move(nn);
-        entriesKey = std::move(nk), entriesValue = std::move(nv);
+        dictionary_detail::growTable(dictionary_detail::ExpandPrime(count), count, buckets, entriesHashCode,
+                                     entriesNext, entriesKey, entriesValue);
     }
 
     void Insert(const TKey& key, TValue value, bool add) { insertWith(*this, key, std::move(value), add); }
@@ -394,19 +417,14 @@ private:
             throw CollectionError(Kind::InvalidArgument, "Arg_ArrayPlusOffTooSmall");
     }
 
-    template <class T>
-    static nlohmann::json itemJson(const T& v) {
-        if constexpr (dictionary_detail::Nullable<T>::value) return v ? nlohmann::json(*v) : nlohmann::json(nullptr);
-        else return nlohmann::json(v);
-    }
     nlohmann::json keysJson() const {
         nlohmann::json out = nlohmann::json::array();
-        for (const auto& k : entriesKey) out.push_back(itemJson(k));
+        for (const auto& k : entriesKey) out.push_back(dictionary_detail::itemJson(k));
         return out;
     }
     nlohmann::json valuesJson() const {
         nlohmann::json out = nlohmann::json::array();
-        for (const auto& v : entriesValue) out.push_back(itemJson(v));
+        for (const auto& v : entriesValue) out.push_back(dictionary_detail::itemJson(v));
         return out;
     }
 
@@ -441,66 +459,89 @@ inline std::vector<int32_t> intsFrom(const nlohmann::json& j, const char* field)
     return out;
 }
 
+[[noreturn]] inline void tableError(const char* field, const std::string& why) {
+    throw engine::FieldError(std::string("'") + field + "': " + why);
+}
+
+// A restored table's arrays with the checks a dictionary and a lookup share: one length,
+// the count within it, indexes -1 or a handed-out slot, every chain on its own bucket
+// without cycles. `seen` marks the slots on chains, `live` counts them.
+template <class K, class V>
+struct RawTable {
+    std::vector<int32_t> buckets, hashes, next;
+    std::vector<K> keys;
+    std::vector<V> values;
+    int32_t count = 0;
+    int32_t live = 0;
+    std::vector<char> seen;
+    bool slot(int32_t i) const { return i == -1 || (i >= 0 && i < count); }
+};
+
+template <class K, class V>
+RawTable<K, V> readTable(const nlohmann::json& j, std::initializer_list<const char*> extra) {
+    if (!j.is_object()) throw engine::FieldError("expected an object of the table's fields");
+    for (const char* f : {"buckets", "count", "entriesHashCode", "entriesNext", "entriesKey", "entriesValue"})
+        if (!j.contains(f)) tableError(f, "missing");
+    for (const char* f : extra)
+        if (!j.contains(f)) tableError(f, "missing");
+    RawTable<K, V> t;
+    t.buckets = intsFrom(j.at("buckets"), "buckets");
+    t.hashes = intsFrom(j.at("entriesHashCode"), "entriesHashCode");
+    t.next = intsFrom(j.at("entriesNext"), "entriesNext");
+    if (!j.at("entriesKey").is_array()) tableError("entriesKey", "expected a list");
+    if (!j.at("entriesValue").is_array()) tableError("entriesValue", "expected a list");
+    for (const auto& v : j.at("entriesKey")) t.keys.push_back(itemFrom<K>(v, "entriesKey"));
+    for (const auto& v : j.at("entriesValue")) t.values.push_back(itemFrom<V>(v, "entriesValue"));
+    const size_t cap = t.buckets.size();
+    for (auto [name, size] : {std::pair{"entriesHashCode", t.hashes.size()}, std::pair{"entriesNext", t.next.size()},
+                              std::pair{"entriesKey", t.keys.size()}, std::pair{"entriesValue", t.values.size()}})
+        if (size != cap) tableError(name, "length differs from 'buckets'");
+    const auto& c = j.at("count");
+    if (!c.is_number_integer() || c.get<int64_t>() < 0 || c.get<int64_t>() > static_cast<int64_t>(cap))
+        tableError("count", "outside the table");
+    t.count = c.get<int32_t>();
+    for (int32_t v : t.buckets)
+        if (!t.slot(v)) tableError("buckets", "an index that is neither -1 nor a handed-out slot");
+    for (int32_t i = 0; i < t.count; ++i)
+        if (!t.slot(t.next[i])) tableError("entriesNext", "an index that is neither -1 nor a handed-out slot");
+    t.seen.assign(static_cast<size_t>(t.count), 0);
+    for (size_t bi = 0; bi < cap; ++bi)
+        for (int32_t i = t.buckets[bi]; i >= 0; i = t.next[i]) {
+            if (t.seen[i]) tableError("entriesNext", "a chain runs into itself or another chain");
+            t.seen[i] = 1;
+            if (t.hashes[i] < 0 || static_cast<size_t>(t.hashes[i]) % cap != bi)
+                tableError("entriesHashCode", "a slot on the wrong chain");
+            ++t.live;
+        }
+    return t;
+}
+
 }  // namespace dictionary_detail
 
 template <class TKey, class TValue>
 void SerializableDictionary<TKey, TValue>::fromJson(const nlohmann::json& j) {
     using namespace dictionary_detail;
-    auto fail = [](const char* field, const std::string& why) {
-        throw engine::FieldError(std::string("'") + field + "': " + why);
-    };
-    if (!j.is_object()) throw engine::FieldError("expected an object of the dictionary's fields");
-    for (const char* f : {"buckets", "count", "entriesHashCode", "entriesNext", "entriesKey", "entriesValue",
-                          "freeCount", "freeList"})
-        if (!j.contains(f)) fail(f, "missing");
+    RawTable<TKey, TValue> t = readTable<TKey, TValue>(j, {"freeCount", "freeList"});
     auto number = [&](const char* f) {
         const auto& v = j.at(f);
         if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-            fail(f, "expected a whole number");
+            tableError(f, "expected a whole number");
         return v.get<int32_t>();
     };
-    std::vector<int32_t> b = intsFrom(j.at("buckets"), "buckets"), h = intsFrom(j.at("entriesHashCode"), "entriesHashCode"),
-                         n = intsFrom(j.at("entriesNext"), "entriesNext");
-    if (!j.at("entriesKey").is_array()) fail("entriesKey", "expected a list");
-    if (!j.at("entriesValue").is_array()) fail("entriesValue", "expected a list");
-    std::vector<TKey> k;
-    for (const auto& v : j.at("entriesKey")) k.push_back(itemFrom<TKey>(v, "entriesKey"));
-    std::vector<TValue> vals;
-    for (const auto& v : j.at("entriesValue")) vals.push_back(itemFrom<TValue>(v, "entriesValue"));
-    const int32_t c = number("count"), fc = number("freeCount"), fl = number("freeList");
-    const size_t cap = b.size();
-    for (auto [name, size] : {std::pair{"entriesHashCode", h.size()}, std::pair{"entriesNext", n.size()},
-                              std::pair{"entriesKey", k.size()}, std::pair{"entriesValue", vals.size()}})
-        if (size != cap) fail(name, "length differs from 'buckets'");
-    if (c < 0 || static_cast<size_t>(c) > cap) fail("count", "outside the table");
-    if (fc < 0 || fc > c) fail("freeCount", "outside the handed-out slots");
-    auto slot = [&](int32_t i) { return i == -1 || (i >= 0 && i < c); };
-    for (int32_t v : b)
-        if (!slot(v)) fail("buckets", "an index that is neither -1 nor a handed-out slot");
-    for (int32_t i = 0; i < c; ++i)
-        if (!slot(n[i])) fail("entriesNext", "an index that is neither -1 nor a handed-out slot");
-    if (!slot(fl)) fail("freeList", "an index that is neither -1 nor a handed-out slot");
-    // Every live slot on exactly its bucket's chain, every freed slot on the free list: no cycles.
-    std::vector<char> seen(static_cast<size_t>(c), 0);
-    int32_t live = 0;
-    for (size_t bi = 0; bi < cap; ++bi)
-        for (int32_t i = b[bi]; i >= 0; i = n[i]) {
-            if (seen[i]) fail("entriesNext", "a chain runs into itself or another chain");
-            seen[i] = 1;
-            if (h[i] < 0 || static_cast<size_t>(h[i]) % cap != bi) fail("entriesHashCode", "a slot on the wrong chain");
-            ++live;
-        }
+    const int32_t fc = number("freeCount"), fl = number("freeList");
+    if (fc < 0 || fc > t.count) tableError("freeCount", "outside the handed-out slots");
+    if (!t.slot(fl)) tableError("freeList", "an index that is neither -1 nor a handed-out slot");
     int32_t freed = 0;
-    for (int32_t i = fl; i >= 0; i = n[i]) {
-        if (seen[i]) fail("freeList", "the free list runs into itself or a chain");
-        seen[i] = 1;
-        if (h[i] != -1) fail("entriesHashCode", "a freed slot not marked -1");
+    for (int32_t i = fl; i >= 0; i = t.next[i]) {
+        if (t.seen[i]) tableError("freeList", "the free list runs into itself or a chain");
+        t.seen[i] = 1;
+        if (t.hashes[i] != -1) tableError("entriesHashCode", "a freed slot not marked -1");
         ++freed;
     }
-    if (freed != fc) fail("freeCount", "differs from the length of the free list");
-    if (live + freed != c) fail("entriesHashCode", "a handed-out slot on no list");
-    buckets = std::move(b), count = c, entriesHashCode = std::move(h), entriesNext = std::move(n);
-    entriesKey = std::move(k), entriesValue = std::move(vals), freeCount = fc, freeList = fl;
+    if (freed != fc) tableError("freeCount", "differs from the length of the free list");
+    if (t.live + freed != t.count) tableError("entriesHashCode", "a handed-out slot on no list");
+    buckets = std::move(t.buckets), count = t.count, entriesHashCode = std::move(t.hashes), entriesNext = std::move(t.next);
+    entriesKey = std::move(t.keys), entriesValue = std::move(t.values), freeCount = fc, freeList = fl;
     ++version;
 }
 
@@ -513,9 +554,9 @@ public:
 }  // namespace com::ombrik::corvanes
 
 namespace engine {
-// A dictionary held in a component's field loads and dumps its stored fields.
+// A table held in a component's field loads and dumps its stored fields.
 template <class T>
-struct FieldCodec<T, std::enable_if_t<std::is_base_of_v<com::ombrik::corvanes::SerializableDictionaryBase, T>>> {
+struct FieldCodec<T, std::enable_if_t<std::is_base_of_v<com::ombrik::corvanes::SerializableTableBase, T>>> {
     static void load(T& v, const json& j, LoadContext&) { v.fromJson(j); }
     static json dump(const T& v, DumpContext&) { return v.toJson(); }
 };
