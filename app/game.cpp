@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "app/register.hpp"
-#include "framework/context.hpp"
 #include "engine/log.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/random.hpp"
 #include "engine/trace.hpp"
+#include "framework/context.hpp"
 
 namespace farm {
 
@@ -50,7 +50,6 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     po.dataDir = dataDirectory();
     po.language = options_.language;
     platform_ = std::make_unique<engine::Platform>(*world_, po);
-    platform_->device.setNetworkSetting(options_.network);
     // The phone's services that the desktop lacks: stand-ins that log and record.
     notifications_ = std::make_unique<engine::RecordingNotifications>();
     vibrator_ = std::make_unique<engine::RecordingVibrator>();
@@ -61,6 +60,7 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     s.notifications = notifications_.get();
     s.vibrator = vibrator_.get();
     s.remoteConfig = remoteConfig_.get();
+    platform_->device.setNetworkSetting(options_.network);
     // The publisher framework on the desktop; its feed only when an address is configured.
     framework::Setup fw;
     fw.mode = framework::PlatformMode::Desktop;
