@@ -10,6 +10,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/random.hpp"
 #include "engine/trace.hpp"
+#include "framework/context.hpp"
 
 namespace farm {
 
@@ -66,6 +67,13 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     s.notifications = notifications_.get();
     s.vibrator = vibrator_.get();
     s.remoteConfig = remoteConfig_.get();
+    platform_->device.setNetworkSetting(options_.network);
+    // The publisher framework on the desktop; its feed only when an address is configured.
+    framework::Setup fw;
+    fw.mode = framework::PlatformMode::Desktop;
+    if (const char* feed = std::getenv("FARM_FEED_URL")) fw.feedUrl = feed;
+    fw.saveDir = options_.saveDir;
+    framework::install(*world_, std::move(fw));
     registerGameComponents();
 }
 

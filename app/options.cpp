@@ -29,6 +29,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--screenshot", o.screenshot, "With --headless: write the last frame to this PNG file");
     app.add_option("--lang", o.language, "Use this language code instead of the system's (ja, ko, en, zh_TW, ...)");
     app.add_option("--input", o.inputFile, "Replay the scripted input in this file");
+    app.add_flag("--network", o.network, "The device reports a network (off by default)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -18,6 +18,7 @@ struct Options {
     std::string screenshot;  // headless: the last frame as a PNG
     std::string language;    // overrides the system language
     std::string inputFile;   // scripted input to replay
+    bool network = false;    // the device reports a network
 };
 
 // Parses argv. On --help prints usage and returns exit code 0 in `exitCode`;

@@ -281,11 +281,15 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent) {
     if (parent && parent->destroyed()) parent = nullptr;
     json desc = dumpTree(*original);
     desc["name"] = original->name + "(Clone)";
-    SceneLoader loader(*this, "copy of " + original->path());
+    return buildTree(json::array({desc}), parent, "copy of " + original->path());
+}
+
+GameObject* World::buildTree(const json& list, GameObject* parent, const std::string& source) {
+    SceneLoader loader(*this, source);
     std::vector<GameObject*> roots;
     loading_ = true;
     try {
-        roots = loader.build(json::array({desc}), parent, false, "objects");
+        roots = loader.build(list, parent, false, "objects");
         loader.resolveReferences();
     } catch (const std::exception& e) {
         loading_ = false;
@@ -296,6 +300,29 @@ GameObject* World::instantiate(const GameObject* original, GameObject* parent) {
     loading_ = false;
     activateLoaded(roots);
     return roots.front();
+}
+
+GameObject* World::instantiateResource(const std::string& path, GameObject* parent) {
+    const std::filesystem::path rel(path + ".json");
+    for (const auto& piece : rel)
+        if (piece == ".." || piece == "." || rel.is_absolute()) {
+            logError("resource '", path, "': not a plain path under the data folder");
+            return nullptr;
+        }
+    const std::filesystem::path file = dataDir_ / rel;
+    std::ifstream in(file);
+    if (!in) {
+        logError("resource '", path, "': cannot read ", file.string());
+        return nullptr;
+    }
+    const json data = json::parse(in, nullptr, false);
+    if (data.is_discarded() || !data.is_object() || !data.contains("objects") || !data["objects"].is_array() ||
+        data["objects"].size() != 1) {
+        logError("resource '", path, "': expected {\"objects\": [one object]} in ", file.string());
+        return nullptr;
+    }
+    if (parent && parent->destroyed()) parent = nullptr;
+    return buildTree(data["objects"], parent, file.string());
 }
 
 GameObject* World::instantiate(const GameObject* original, Vec3 position, GameObject* parent) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/fields.hpp"
@@ -89,6 +91,19 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     TweenManager& tweens() { return *tweens_; }
     Services& services() { return services_; }
+    // State a library above the engine keeps per world: made on first use, gone with the
+    // world, after its objects.
+    template <class T>
+    T& extension() {
+        auto& slot = extensions_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+    template <class T>
+    T* findExtension() const {
+        auto it = extensions_.find(std::type_index(typeid(T)));
+        return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
 
     // ---- objects
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -96,6 +111,9 @@ public:
     // References inside the copied tree point at the copies.
     GameObject* instantiate(const GameObject* original, GameObject* parent = nullptr);
     GameObject* instantiate(const GameObject* original, Vec3 position, GameObject* parent = nullptr);
+    // Makes the one object tree of data/PATH.json ({"objects": [root]}, ids local to the file)
+    // under parent with its local placement; null (logged) when it is missing or bad.
+    GameObject* instantiateResource(const std::string& path, GameObject* parent = nullptr);
     // Deferred to the end of the frame; refs read as gone at once.
     void destroy(GameObject* object);
     void destroy(Component* component);
@@ -270,6 +288,8 @@ private:
         ++freedVersion_;
     }
     void activateLoaded(const std::vector<GameObject*>& roots);
+    // Builds and activates one object tree (a copy or a resource); null, logged, on bad data.
+    GameObject* buildTree(const json& list, GameObject* parent, const std::string& source);
     void deliverEnable(GameObject& o);
     void deliverDisable(GameObject& o);
     void wake(GameObject& o);
@@ -303,6 +323,8 @@ private:
     uint64_t structureVersion_ = 1;
     uint64_t freedVersion_ = 0;
     uint64_t runningVersion_ = 1;
+    // Last: gone first after the destructor has removed the objects, while the rest still stands.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libsqlite3-dev sqlite3 libtweeny-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libbox2d-dev libpng-dev libcurl4-openssl-dev fonts-unifont
+  libsdl2-image-dev zlib1g-dev libcpp-httplib-dev clang libclang-rt-dev
   xvfb xauth imagemagick
 )
 

@@ -1,13 +1,12 @@
 #include "engine/platform/remote_config.hpp"
 
-#include <curl/curl.h>
-
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "engine/log.hpp"
+#include "engine/platform/http.hpp"
 #include "engine/world.hpp"
 
 namespace engine {
@@ -109,30 +108,8 @@ void LocalFileRemoteConfig::poll() {
 
 // ---- HTTP -------------------------------------------------------------------
 
-namespace {
-
-struct Body {
-    std::string text;
-    bool tooBig = false;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<Body*>(user);
-    const size_t n = size * count;
-    if (body->text.size() + n > HttpRemoteConfig::kMaxAnswerBytes) {
-        body->tooBig = true;
-        return 0;  // ends the transfer
-    }
-    body->text.append(data, n);
-    return n;
-}
-
-}  // namespace
-
 HttpRemoteConfig::HttpRemoteConfig(World& world, std::string address, const std::filesystem::path& saveDir)
-    : world_(world), address_(std::move(address)) {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    : world_(world), address_(std::move(address)), http_(std::make_unique<CurlHttpClient>(world)) {
     if (!saveDir.empty()) {
         cacheFile_ = saveDir / kCacheFileName;
         if (auto text = readFile(cacheFile_)) {
@@ -150,75 +127,42 @@ HttpRemoteConfig::HttpRemoteConfig(World& world, std::string address, const std:
 
 HttpRemoteConfig::~HttpRemoteConfig() {
     world_.removeFrameHook(hook_);
-    if (worker_.joinable()) worker_.join();
+    http_.reset();  // cancels a running request; its answer is never delivered
 }
 
 void HttpRemoteConfig::fetch(const nlohmann::json&, const nlohmann::json&) {
     if (hasCache_) queued_.push_back(Origin::Cached);
     if (inFlight_) return;  // the running request answers this fetch too
     inFlight_ = true;
-    if (worker_.joinable()) worker_.join();
-    worker_ = std::thread(&HttpRemoteConfig::request, this, userId());
-}
-
-void HttpRemoteConfig::request(std::string user) {
-    std::optional<Values> values;
-    std::string failure;
-    if (CURL* curl = curl_easy_init()) {
-        std::string url = address_;
-        char* escaped = curl_easy_escape(curl, user.c_str(), static_cast<int>(user.size()));
-        url += (url.find('?') == std::string::npos ? "?" : "&");
-        url += "userId=";
-        url += escaped ? escaped : "";
-        curl_free(escaped);
-        Body body;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // required off the main thread
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        const CURLcode rc = curl_easy_perform(curl);
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
-        if (body.tooBig)
-            failure = "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes";
-        else if (rc != CURLE_OK)
-            failure = curl_easy_strerror(rc);
-        else if (status != 200)
-            failure = "HTTP status " + std::to_string(status);
-        else if (!(values = parseValues(body.text, failure)))
-            failure = "bad answer: " + failure;
-    } else {
-        failure = "no HTTP client";
-    }
-    std::lock_guard lock(mutex_);
-    answer_ = std::move(values);
-    failure_ = std::move(failure);
-    answered_ = true;
+    HttpRequest req;
+    req.url = address_ + (address_.find('?') == std::string::npos ? "?" : "&") + "userId=" + escapeQueryValue(userId());
+    req.connectTimeoutMs = kConnectTimeoutMs;
+    req.totalTimeoutMs = kTotalTimeoutMs;
+    req.maxBodyBytes = kMaxAnswerBytes;
+    http_->get(req, [this](const HttpResponse& r) {
+        answered_ = true;
+        answer_.reset();
+        failure_.clear();
+        if (r.outcome != HttpOutcome::Finished)
+            failure_ = r.error;
+        else if (r.status != 200)
+            failure_ = "HTTP status " + std::to_string(r.status);
+        else if (!(answer_ = parseValues(r.body, failure_)))
+            failure_ = "bad answer: " + failure_;
+    });
 }
 
 void HttpRemoteConfig::poll() {
     std::vector<Origin> queued;
     queued.swap(queued_);  // a handler may fetch again
     for (Origin o : queued) complete(o);
-    if (!inFlight_) return;
-    std::optional<Values> answer;
-    std::string failure;
-    {
-        std::lock_guard lock(mutex_);
-        if (!answered_) return;
-        answered_ = false;
-        answer = std::move(answer_);
-        failure = std::move(failure_);
-    }
-    worker_.join();
+    if (!inFlight_ || !answered_) return;
+    answered_ = false;
     inFlight_ = false;
+    std::optional<Values> answer = std::move(answer_);
+    answer_.reset();
     if (!answer) {
-        logWarning("remote config: fetch from ", address_, " failed: ", failure);
+        logWarning("remote config: fetch from ", address_, " failed: ", failure_);
         complete(Origin::Failed);
         return;
     }

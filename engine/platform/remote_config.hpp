@@ -7,16 +7,15 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engine {
 
 class World;
+class HttpService;
 
 class RemoteConfigService {
 public:
@@ -71,11 +70,11 @@ private:
     int hook_ = 0;
 };
 
-// GET address?userId=ID on a background thread (connect time-out 2 s, total 5 s). The answer
-// must be a JSON object of numbers. Good answers are kept in a file of saveDir (none when
-// empty), so the next start holds them at once and reports Cached before its own answer
-// arrives. Keep the world alive longer than the service; its destructor waits for a running
-// request (at most the time-out).
+// GET address?userId=ID through the engine's HTTP client (connect time-out 2 s, total 5 s).
+// The answer must be a JSON object of numbers. Good answers are kept in a file of saveDir
+// (none when empty), so the next start holds them at once and reports Cached before its own
+// answer arrives. Keep the world alive longer than the service; its destructor cancels a
+// running request.
 class HttpRemoteConfig : public RemoteConfigService {
 public:
     HttpRemoteConfig(World& world, std::string address, const std::filesystem::path& saveDir);
@@ -91,18 +90,16 @@ public:
     static constexpr const char* kCacheFileName = "remote_config_cache.json";
 
 private:
-    void request(std::string url);  // the worker thread
     void writeCache(const Values& values);
 
     World& world_;
     std::string address_;
     std::filesystem::path cacheFile_;
     bool hasCache_ = false;
-    std::vector<Origin> queued_;  // main-thread completions for the next frame
-    std::thread worker_;
-    std::mutex mutex_;
-    bool inFlight_ = false;  // main thread only
-    bool answered_ = false;  // guarded by mutex_
+    std::vector<Origin> queued_;  // completions for the next frame
+    std::unique_ptr<HttpService> http_;  // polled before this service's own hook
+    bool inFlight_ = false;
+    bool answered_ = false;
     std::optional<Values> answer_;
     std::string failure_;
     int hook_ = 0;

@@ -370,16 +370,18 @@ void UiSystem::drawImage(Image& screen, UiImage& image, const UiRect::Box& box, 
                        "', drawn as a plain rectangle");
         if (sprite && sprite->pixels.pixels.empty()) sprite = nullptr;
     }
+    const Image* pixels = sprite ? &sprite->pixels : nullptr;
+    if (image.picture && image.picture->width > 0 && image.picture->height > 0) pixels = image.picture.get();
     const Color& c = image.color;
-    draws_.push_back({box, sprite ? &sprite->pixels : nullptr, c, alpha, false});
+    draws_.push_back({box, pixels, c, alpha, false});
     const Span s = pixelSpan(box, screen);
     if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
-    if (!sprite) {
+    if (!pixels) {
         fillRect(screen, s, c.r, c.g, c.b, c.a * alpha);
         return;
     }
     // Nearest sampling: the texel column depends on x alone, the row on y alone.
-    const Image& src = sprite->pixels;
+    const Image& src = *pixels;
     columns_.resize(size_t(s.x1 - s.x0));
     for (int x = s.x0; x < s.x1; ++x)
         columns_[size_t(x - s.x0)] = std::clamp(int((x + 0.5f - box.x) / box.w * src.width), 0, src.width - 1);

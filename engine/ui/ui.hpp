@@ -70,6 +70,8 @@ public:
     std::string spriteName;  // empty: a plain rectangle of colour
     Color color;
     bool raycastTarget = true;
+    // A decoded picture set by code (a downloaded one); drawn in place of the sprite.
+    std::shared_ptr<const Image> picture;
     static void fields(Fields& f);
 
 private:

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/register.hpp"
 #include "core/remote_config.hpp"
 #include "core/start_scene.hpp"
 #include "engine/log.hpp"
@@ -389,6 +390,7 @@ struct Boot : ::testing::Test {
         std::ofstream(dir / "scenes" / "farm.json") << R"({"objects": []})";
         world.setDataDirectory(dir);
         registerBootComponents();
+        framework::registerComponents();  // the boot scene carries the framework's start-up object
         world.services().remoteConfig = &service;
     }
     ~Boot() override {
