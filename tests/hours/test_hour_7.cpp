@@ -173,7 +173,8 @@ TEST_P(Hour7, PumpSoundsNeverRepeatAndTheFirstIsNeverTheFirstClip) {
 }
 
 TEST_P(Hour7, AResetAfterEachStepPutsTheBarnBack) {
-    EXPECT_GE(h.checkResetAfterEachStep("_7", "run", 200, 30), 15);
+    // Every step of the whole milking, the three cows and both tank trips.
+    EXPECT_GE(h.checkResetAfterEachStep("_7", "run", 4600, 200), 80);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Hour7, ::testing::Values(false, true),
