@@ -79,8 +79,14 @@ void DanforAdAdc::FetchDanforAdcInfo(engine::World& world, const std::string& pa
                                      std::function<void(const std::string&)> onFail) {
     auto& ctx = framework::context(world);
     const std::string platform = ctx.isIPhone() ? "ios" : "android";
+    const std::string url = FeedUrl(world, platform, packageName, 0, channelName);
+    if (url.empty()) {
+        // No publisher server set (the desktop's default): nothing to ask, and nothing failed.
+        engine::logInfo("[FetchAdConfig] no publisher server is set; the defaults stay");
+        return;
+    }
     HTTPReqJson(
-        world, FeedUrl(world, platform, packageName, 0, channelName),
+        world, url,
         [onSuccess, onFail](const std::string& text) {
             WebAdInfo info;
             try {

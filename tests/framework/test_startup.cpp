@@ -19,7 +19,8 @@ const std::string kUtil = "com.ombrik.cvjniutils.cvcoreutils.CVCoreUtils";
 const std::string kAd = "com.ombrik.corvanes_adsdk.cvadsdkkestrobridge.KestroBridge";
 
 struct StartUp : ::testing::Test {
-    explicit StartUp(framework::PlatformMode mode = framework::PlatformMode::Android) {
+    explicit StartUp(framework::PlatformMode mode = framework::PlatformMode::Android,
+                     const char* feedUrl = "http://feed.test") {
         GameEventMgr::Dispose();
         bridge.filesDir = tw.dir;
         bridge.assets["TXConf.json"] = R"({"AnalyticsAppID":"key-1","AnalyticsChannelID":"chan-9"})";
@@ -28,7 +29,7 @@ struct StartUp : ::testing::Test {
         s.bridge = &bridge;
         s.analytics = &analytics;
         s.http = &http;
-        s.feedUrl = "http://feed.test";
+        s.feedUrl = feedUrl;
         framework::install(w, s);
         tw.platform->device.setReachabilityProbe([this] { return network; });
     }
@@ -175,6 +176,21 @@ TEST_F(StartUp, TheAdServiceMayPauseAndResumeTheGame) {
     EXPECT_EQ(w.time().timeScale, 0);
     w.sendMessage(mgr, "SEND_GAME_LIVE");
     EXPECT_EQ(w.time().timeScale, 1);
+}
+
+// Without a publisher server nothing is asked and nothing is reported as failed.
+struct StartUpWithoutServer : StartUp {
+    StartUpWithoutServer() : StartUp(framework::PlatformMode::Android, "") {}
+};
+
+TEST_F(StartUpWithoutServer, TheAdConfigurationIsNotFetchedAndNoErrorIsLogged) {
+    engine::LogCapture log;
+    start();
+    frames(3);
+    for (const std::string& url : http.urls) EXPECT_EQ(url.find("/ads/"), std::string::npos) << url;
+    EXPECT_TRUE(log.contains("no publisher server is set")) << log.text();
+    EXPECT_FALSE(log.contains("error")) << log.text();
+    EXPECT_EQ(GameAdManager::InstCounter(w), 5);
 }
 
 struct Fetch {

@@ -38,8 +38,6 @@ StoryFarm::~StoryFarm() {
         const size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
         const size_t end = text.find('\n', at);
         const std::string line = text.substr(begin, end - begin);
-        // The boot's publisher framework has no server to ask here; its failed requests are its own business.
-        if (line.find("Request Finished with Error") != std::string::npos) continue;
         if (line.rfind("[error]", 0) == 0 || line.rfind("error:", 0) == 0) ADD_FAILURE() << "error logged: " << line;
     }
 }
