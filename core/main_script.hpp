@@ -24,6 +24,12 @@ class remoteConfigScript;
 class ColorAdjustmentScript;
 class seNameScript;
 
+// The text table a device language reads (0 Japanese, 2 Korean, 4 traditional Chinese, else 3
+// English); knownLanguage tells whether a code such as "ko" or "zh_TW" has texts of its own.
+int languageNumberFor(const std::string& code, const std::string& region);
+bool knownLanguage(const std::string& code);
+inline constexpr const char* kKnownLanguages = "ja, ko, en and zh_TW (traditional Chinese)";
+
 class mainScript : public publicAction {
 public:
     // ---- clock and story state

@@ -46,8 +46,9 @@ Vec2 parsePair(const json& j, const std::string& sprite, const std::string& key,
 
 SpriteAsset parseSprite(const std::string& name, const json& j) {
     if (!j.is_object()) throw AtlasError("sprite '" + name + "': expected an object, got " + j.dump());
-    for (auto& [key, value] : j.items()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
         static const char* known[] = {"size", "pivot", "palette", "rows", "color", "outline"};
+        const std::string& key = it.key();
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
             std::end(known))
             throw AtlasError(where(name, key) + "unknown key");
