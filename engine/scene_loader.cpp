@@ -2,6 +2,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/trace.hpp"
 #include "engine/world.hpp"
@@ -302,13 +303,11 @@ bool safePartName(const std::string& name) {
 }
 
 json readPart(const std::filesystem::path& file, SceneLoader& loader) {
-    std::ifstream in(file);
-    if (!in) loader.fail("cannot read the part " + file.string());
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        loader.fail("the part " + file.string() + " is not valid JSON: " + e.what());
-    }
+    std::string error;
+    std::optional<json> part = readJsonFile(file, error);
+    if (!part && error == "cannot be read") loader.fail("cannot read the part " + file.string());
+    if (!part) loader.fail("the part " + file.string() + " is " + error);
+    return std::move(*part);
 }
 
 }  // namespace
@@ -382,19 +381,16 @@ bool World::loadSceneFromJson(const json& data, const std::string& sourceName, c
 
 bool World::loadSceneNow(const std::string& name) {
     const std::filesystem::path file = dataDir_ / "scenes" / (name + ".json");
-    std::ifstream in(file);
-    if (!in) {
-        logError("scene not loaded: cannot read ", file.string());
+    std::string error;
+    std::optional<json> data = readJsonFile(file, error);
+    if (!data) {
+        if (error == "cannot be read")
+            logError("scene not loaded: cannot read ", file.string());
+        else
+            logError("scene not loaded: ", file.string(), ": ", error);
         return false;
     }
-    json data;
-    try {
-        data = json::parse(in);
-    } catch (const json::parse_error& e) {
-        logError("scene not loaded: ", file.string(), ": not valid JSON: ", e.what());
-        return false;
-    }
-    if (!loadSceneFromJson(data, file.string(), file.parent_path())) return false;
+    if (!loadSceneFromJson(*data, file.string(), file.parent_path())) return false;
     sceneName_ = name;
     logInfo("scene \"", name, "\" loaded");
     return true;

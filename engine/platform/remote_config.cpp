@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 
@@ -34,11 +35,9 @@ float RemoteConfigService::getFloat(const std::string& key, float def) const {
 
 std::optional<RemoteConfigService::Values> RemoteConfigService::parseValues(const std::string& text,
                                                                            std::string& error) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not JSON";
-        return std::nullopt;
-    }
+    const std::optional<nlohmann::json> parsed = parseJson(text, error);
+    if (!parsed) return std::nullopt;
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) {
         error = "expected an object of numbers, got " + std::string(j.type_name());
         return std::nullopt;
