@@ -29,7 +29,11 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     } else {
         deviceClock_ = std::make_unique<engine::SystemClock>();
     }
-    trustedClock_ = std::make_unique<engine::TrustedClock>(*deviceClock_, elapsed);
+    // Real time within the run: the frames' own in scripted runs; in a window the machine's,
+    // which goes on while a frame stalls or the device sleeps.
+    std::function<double()> real = elapsed;
+    if (!options_.clock && !options_.headless) real = engine::bootSeconds;
+    trustedClock_ = std::make_unique<engine::TrustedClock>(*deviceClock_, real);
     if (options_.seed) engine::setRandom(std::make_unique<engine::SeededRandom>(*options_.seed));
     if (!options_.traceFile.empty()) engine::trace().openFile(options_.traceFile);
     save_ = engine::SaveStore::open(options_.saveDir);
@@ -42,6 +46,7 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     auto& s = world_->services();
     s.deviceClock = deviceClock_.get();
     s.trustedClock = trustedClock_.get();
+    if (!options_.clock && !options_.headless) s.realSeconds = engine::bootSeconds;
     s.saveStore = save_.get();
     world_->setDataDirectory(dataDirectory());
     engine::PlatformOptions po;

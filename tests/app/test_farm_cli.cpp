@@ -120,6 +120,19 @@ TEST_F(FarmCli, HeadlessRunBootsIntoTheFarmOnTheGivenClockAndQuits) {
     EXPECT_NE(r.output.find("after 7 s of game time, 420 frames"), std::string::npos) << r.output;
 }
 
+TEST_F(FarmCli, ClocksAtTheEndsOfTheCalendarRunAndExitCleanly) {
+    // Past the last second of 9999 with a trace; and year 1, before anything the story knows.
+    for (const char* clock : {"9999-12-31 23:59:57", "0001-01-01 00:00:00"}) {
+        const fs::path trace = dir / "trace.jsonl";
+        FarmRun r = runFarm(std::string("--headless --clock \"") + clock + "\" --run-for 8 --save-dir " +
+                            (dir / "save").string() + " --trace " + trace.string());
+        EXPECT_EQ(r.code, 0) << clock << "\n" << r.output;
+        EXPECT_EQ(r.output.find("exception"), std::string::npos) << clock << "\n" << r.output;
+        EXPECT_NE(r.output.find("after 8 s of game time"), std::string::npos) << clock << "\n" << r.output;
+        EXPECT_GT(fs::file_size(trace), 0u);
+    }
+}
+
 TEST_F(FarmCli, AMissingSceneExitsWithOne) {
     FarmRun r = runFarm("--headless --run-for 1 --scene nowhere --save-dir " + (dir / "save").string());
     EXPECT_EQ(r.code, 1);
