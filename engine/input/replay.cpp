@@ -52,10 +52,15 @@ std::string parseLine(const std::vector<std::string>& t, InputReplay::Entry& out
 
 std::optional<InputReplay> InputReplay::load(const std::filesystem::path& path) {
     std::ifstream in(path);
-    if (!in) {
+    std::error_code ec;
+    if (!in || !std::filesystem::is_regular_file(path, ec)) {
         logError("input replay ", path.string(), ": cannot be read");
         return std::nullopt;
     }
+    return parse(in, path.string());
+}
+
+std::optional<InputReplay> InputReplay::parse(std::istream& in, const std::string& name) {
     InputReplay replay;
     std::string line;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
@@ -66,7 +71,7 @@ std::optional<InputReplay> InputReplay::load(const std::filesystem::path& path) 
         if (tokens.empty()) continue;
         Entry entry;
         if (std::string error = parseLine(tokens, entry); !error.empty()) {
-            logError("input replay ", path.string(), ":", lineNo, ": ", error);
+            logError("input replay ", name, ":", lineNo, ": ", error);
             return std::nullopt;
         }
         replay.state_->entries.push_back(entry);

@@ -21,16 +21,28 @@ std::optional<double> RemoteConfigService::number(const std::string& key) const 
     return it->second;
 }
 
-int RemoteConfigService::getInt(const std::string& key, int def) const {
-    auto v = number(key);
-    if (!v || *v != std::floor(*v) || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        return def;
-    return static_cast<int>(*v);
+int RemoteConfigService::intOf(const Values& values, const std::string& key, int def) {
+    auto it = values.find(key);
+    if (it == values.end()) return def;
+    const double v = it->second;
+    if (v != std::floor(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return def;
+    return static_cast<int>(v);
 }
 
-float RemoteConfigService::getFloat(const std::string& key, float def) const {
-    auto v = number(key);
-    return v ? static_cast<float>(*v) : def;
+float RemoteConfigService::floatOf(const Values& values, const std::string& key, float def) {
+    auto it = values.find(key);
+    return it == values.end() ? def : static_cast<float>(it->second);
+}
+
+int RemoteConfigService::getInt(const std::string& key, int def) const { return intOf(values_, key, def); }
+
+float RemoteConfigService::getFloat(const std::string& key, float def) const { return floatOf(values_, key, def); }
+
+bool RemoteConfigService::accepted(const Values& values, const std::string& from) const {
+    if (!validator_) return true;
+    const std::optional<std::string> refusal = validator_(values);
+    if (refusal) logWarning("remote config: refused the values from ", from, " (", *refusal, "); keeping the held ones");
+    return !refusal;
 }
 
 std::optional<RemoteConfigService::Values> RemoteConfigService::parseValues(const std::string& text,
@@ -97,7 +109,8 @@ void LocalFileRemoteConfig::fetch(const nlohmann::json&, const nlohmann::json&) 
 void LocalFileRemoteConfig::poll() {
     if (!fetching_) return;
     fetching_ = false;
-    if (!pending_) {
+    if (!pending_ || !accepted(*pending_, file_.string())) {
+        pending_.reset();
         complete(Origin::Failed);
         return;
     }
@@ -218,6 +231,11 @@ void HttpRemoteConfig::poll() {
     inFlight_ = false;
     if (!answer) {
         logWarning("remote config: fetch from ", address_, " failed: ", failure);
+        complete(Origin::Failed);
+        return;
+    }
+    // Only an answer the game takes replaces the good one in the cache.
+    if (!accepted(*answer, address_)) {
         complete(Origin::Failed);
         return;
     }
