@@ -13,6 +13,9 @@ struct SceneError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The busiest shipped object has 8.
+constexpr size_t kMaxComponentsPerObject = 64;
+
 class SceneLoader {
 public:
     SceneLoader(World& w, std::string source) : world_(w), source_(std::move(source)) {
@@ -116,6 +119,10 @@ private:
         if (desc.contains("components")) {
             const json& comps = desc["components"];
             if (!comps.is_array()) fail(where + ": 'components' must be a list");
+            // Several per-frame lookups walk an object's components: thousands would cost minutes.
+            if (comps.size() > kMaxComponentsPerObject)
+                fail(where + ": " + std::to_string(comps.size()) + " components; an object holds at most " +
+                     std::to_string(kMaxComponentsPerObject));
             for (const json& c : comps) buildComponent(c, *o, where);
         }
         if (desc.contains("children")) {

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libbox2d-dev libpng-dev libcurl4-openssl-dev fonts-unifont
   xvfb xauth imagemagick
+  clang
 )
 
 missing=()

@@ -14,6 +14,9 @@ namespace engine {
 
 namespace {
 
+// Every event hit-tests the whole scene; more than this would hold a run for many seconds.
+constexpr size_t kMaxEvents = 100'000;
+
 template <class T>
 bool number(const std::string& s, T& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -72,6 +75,11 @@ std::optional<InputReplay> InputReplay::parse(std::istream& in, const std::strin
         Entry entry;
         if (std::string error = parseLine(tokens, entry); !error.empty()) {
             logError("input replay ", name, ":", lineNo, ": ", error);
+            return std::nullopt;
+        }
+        if (replay.state_->entries.size() >= kMaxEvents) {
+            logError("input replay ", name, ":", lineNo, ": more than ", kMaxEvents,
+                     " events; a replay holds at most that many (an hour of busy tapping is a tenth of it)");
             return std::nullopt;
         }
         replay.state_->entries.push_back(entry);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 
 #include "core/text_storage.hpp"
 #include "dureza/levels.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/input/replay.hpp"
 #include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/platform/remote_config.hpp"
@@ -163,6 +165,31 @@ TEST(SceneFloatField, ADoubleNoFloatHoldsIsRefused) {
     EXPECT_TRUE(log.contains("'a'")) << log.text();
     EXPECT_TRUE(log.contains("radius")) << log.text();
     EXPECT_TRUE(log.contains("out of range")) << log.text();
+}
+
+// Sizes no real file has, that would cost minutes: refused at once, with the limit named.
+TEST(DataFileSize, AnObjectWithThousandsOfComponentsIsRefused) {
+    testing_support::TestWorld bench("farm-data-size");
+    engine::LogCapture log;
+    std::string components;
+    for (int i = 0; i < 2000; ++i) components += std::string(i ? "," : "") + R"({"type": "boxCollider2D"})";
+    for (const char* list : {"objects", "templates"}) {
+        log.clear();
+        EXPECT_FALSE(loadScene(std::string(R"({")") + list + R"(": [{"name": "a", "components": [)" + components + "]}]}",
+                               bench));
+        EXPECT_TRUE(log.contains("2000 components; an object holds at most 64")) << log.text();
+    }
+}
+
+TEST(DataFileSize, AReplayOfMoreThanAHundredThousandEventsIsRefused) {
+    engine::LogCapture log;
+    std::string text;
+    for (int i = 0; i <= 100'000; ++i) text += "1 down world 1 2\n";
+    std::istringstream in(text);
+    EXPECT_FALSE(engine::InputReplay::parse(in, "big.txt"));
+    EXPECT_TRUE(log.contains("big.txt:100001: more than 100000 events")) << log.text();
+    std::istringstream fewer(text.substr(text.find('\n') + 1));
+    EXPECT_TRUE(engine::InputReplay::parse(fewer, "big.txt"));
 }
 
 }  // namespace
