@@ -91,6 +91,9 @@ bool Game::boot() {
             engine::logError("no display to open a window on; run with --headless");
             return false;
         }
+        if (save_ && !save_->persistent())
+            window_->warn("farm", "Your progress cannot be saved in " + options_.saveDir +
+                                      " (see the log). You can play, but nothing is kept when the game closes.");
     }
     return world_->loadSceneNow(options_.scene);
 }
