@@ -25,7 +25,9 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     if (options_.clock) {
         deviceClock_ = std::make_unique<engine::OffsetClock>(*options_.clock, elapsed);
     } else if (options_.headless) {
-        deviceClock_ = std::make_unique<engine::OffsetClock>(engine::SystemClock().now(), elapsed);
+        // In the system's zone, so a window run after it on the same save measures spans alike.
+        const engine::ClockReading system = engine::SystemClock().read();
+        deviceClock_ = std::make_unique<engine::OffsetClock>(system.local, elapsed, system.utcOffsetMinutes);
     } else {
         deviceClock_ = std::make_unique<engine::SystemClock>();
     }
