@@ -27,11 +27,17 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     if (options_.clock) {
         deviceClock_ = std::make_unique<engine::OffsetClock>(*options_.clock, elapsed);
     } else if (options_.headless) {
-        deviceClock_ = std::make_unique<engine::OffsetClock>(engine::SystemClock().now(), elapsed);
+        // In the system's zone, so a window run after it on the same save measures spans alike.
+        const engine::ClockReading system = engine::SystemClock().read();
+        deviceClock_ = std::make_unique<engine::OffsetClock>(system.local, elapsed, system.utcOffsetMinutes);
     } else {
         deviceClock_ = std::make_unique<engine::SystemClock>();
     }
-    trustedClock_ = std::make_unique<engine::TrustedClock>(*deviceClock_, elapsed);
+    // Real time within the run: the frames' own in scripted runs; in a window the machine's,
+    // which goes on while a frame stalls or the device sleeps.
+    std::function<double()> real = elapsed;
+    if (!options_.clock && !options_.headless) real = engine::bootSeconds;
+    trustedClock_ = std::make_unique<engine::TrustedClock>(*deviceClock_, real);
     if (options_.seed) engine::setRandom(std::make_unique<engine::SeededRandom>(*options_.seed));
     if (!options_.traceFile.empty()) engine::trace().openFile(options_.traceFile);
     save_ = engine::SaveStore::open(options_.saveDir);
@@ -44,6 +50,7 @@ Game::Game(Options options) : options_(std::move(options)), world_(std::make_uni
     auto& s = world_->services();
     s.deviceClock = deviceClock_.get();
     s.trustedClock = trustedClock_.get();
+    if (!options_.clock && !options_.headless) s.realSeconds = engine::bootSeconds;
     s.saveStore = save_.get();
     world_->setDataDirectory(dataDirectory());
     engine::PlatformOptions po;
@@ -101,6 +108,9 @@ bool Game::boot() {
             engine::logError("no display to open a window on; run with --headless");
             return false;
         }
+        if (save_ && !save_->persistent())
+            window_->warn("farm", "Your progress cannot be saved in " + options_.saveDir +
+                                      " (see the log). You can play, but nothing is kept when the game closes.");
     }
     return world_->loadSceneNow(options_.scene);
 }

@@ -9,6 +9,7 @@
 #include "core/main_script.hpp"
 #include "core/stand_ins.hpp"
 #include "engine/clock.hpp"
+#include "engine/log.hpp"
 #include "engine/random.hpp"
 #include "engine/save_store.hpp"
 
@@ -92,6 +93,18 @@ void mainScript::timeUpdate() {
     timeUpdateTime += static_cast<float>(world().time().deltaTime);
 }
 
+void mainScript::clockMoved(engine::TimeSpan jump) {
+    // Within a run only real time raises the toxin: a clock put back for a while and
+    // restored, a battery reset to 1970 or a hand-set hour must neither charge nor refund it.
+    const double s = jump.totalSeconds();
+    engine::logInfo("[mainScript] the device clock moved ", s < 0 ? "back" : "forward", " by ", std::fabs(s),
+                    " s against the real time; the toxin's base moves with it");
+    cashToxinUpdateTime = cashToxinUpdateTime + jump;
+    // The floor counts days since the first start: for the toxin, real days. The story's own
+    // day count follows the clock as the player set it.
+    toxinClockShift = toxinClockShift + jump;
+}
+
 void mainScript::debugNowReload() {
     debugNow = debugNow.addSeconds(debugTimeScale);
     if (!debugReload) return;
@@ -104,11 +117,16 @@ void mainScript::debugNowReload() {
 
 void mainScript::setDateNow(bool start) {
     const auto& services = world().services();
-    engine::DateTime n = deviceNow();
+    const engine::ClockReading reading = deviceReading();
+    engine::DateTime n = reading.local;
     engine::DateTime t = services.trustedClock ? services.trustedClock->now() : n;
+    nowUtcOffset = reading.utcOffsetMinutes;
     if (debugEnabled) {
         debugNowReload();
         t = n = debugNow;
+        nowUtcOffset = 0;
+    } else if (const engine::TimeSpan jump = clockWatch.observe(reading, realSeconds()); jump != engine::TimeSpan()) {
+        clockMoved(jump);
     }
     int year = 2020;
     if (over2030) {

@@ -50,18 +50,23 @@ alertScript* panelOf(engine::World& world) {
 
 }  // namespace
 
+int languageNumberFor(const std::string& code, const std::string& region) {
+    if (code == "ja") return kJapanese;
+    if (code == "ko") return kKorean;
+    if (code == "zh" && traditionalChinese(region)) return kTraditionalChinese;
+    return kEnglish;  // simplified Chinese too
+}
+
+bool knownLanguage(const std::string& code) {
+    engine::DeviceInfo device;
+    device.setLanguageOverride(code);
+    return device.language() == "en" || languageNumberFor(device.language(), device.region()) != kEnglish;
+}
+
 void mainScript::checkLanguage() {
     const engine::DeviceInfo* device = world().services().device;
     if (!device) engine::logError("mainScript: no device service; the texts are in English");
-    const std::string code = device ? device->language() : std::string();
-    if (code == "ja")
-        languageNumber = kJapanese;
-    else if (code == "ko")
-        languageNumber = kKorean;
-    else if (code == "zh" && traditionalChinese(device->region()))
-        languageNumber = kTraditionalChinese;
-    else
-        languageNumber = kEnglish;  // simplified Chinese too
+    languageNumber = device ? languageNumberFor(device->language(), device->region()) : kEnglish;
 
     dureza::mavikScript* kidney = mavik.get();
     if (!kidney)

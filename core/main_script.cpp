@@ -9,6 +9,7 @@
 #include "core/text_storage.hpp"
 #include "dureza/mavik_script.hpp"
 #include "engine/clock.hpp"
+#include "engine/log.hpp"
 #include "engine/platform/notifications.hpp"
 #include "engine/save_store.hpp"
 
@@ -89,21 +90,47 @@ void mainScript::fields(engine::Fields& f) {
 
 engine::SaveStore* mainScript::save() const { return world().services().saveStore; }
 
-engine::DateTime mainScript::deviceNow() const {
+engine::ClockReading mainScript::deviceReading() const {
     const engine::Clock* clock = world().services().deviceClock;
-    return clock ? clock->now() : engine::SystemClock().now();
+    return clock ? clock->read() : engine::SystemClock().read();
+}
+
+engine::DateTime mainScript::deviceNow() const { return deviceReading().local; }
+
+double mainScript::realSeconds() const {
+    const auto& real = world().services().realSeconds;
+    return real ? real() : world().time().unscaledTime;
+}
+
+bool mainScript::storyDateUsable(engine::DateTime t) {
+    static const engine::DateTime first = engine::DateTime::make(1970, 1, 1);
+    return t >= first;  // the calendar itself ends with 9999
+}
+
+std::optional<engine::DateTime> mainScript::storyDate(const std::string& key, bool& unreadable) const {
+    unreadable = false;
+    const engine::SaveStore* store = save();
+    if (!store || !store->hasKey(key)) return std::nullopt;
+    // Year 1 is what a text, a number or a bad write reads as; 1970 on is a real clock.
+    const engine::DateTime t = store->getDateTime(key, engine::DateTime());
+    if (storyDateUsable(t)) return t;
+    unreadable = true;
+    engine::logError("[mainScript] the saved \"", key, "\" is not a usable date (", t.toString(),
+                     " or unreadable); treated as missing");
+    return std::nullopt;
 }
 
 void mainScript::awake() {
     engine::SaveStore* store = save();
-    if (store && store->hasKey("START_DATE")) {
-        startDate = store->getDateTime("START_DATE", startDate);
+    bool unreadable = false;
+    if (auto saved = storyDate("START_DATE", unreadable)) {
+        startDate = *saved;
     } else {
         startDate = deviceNow();
         if (store) store->setDateTime("START_DATE", startDate);
     }
     const engine::DateTime neverChanged = engine::DateTime::make(2020, 5, 25, 11, 20, 56);
-    timeZoneChangeTime = store ? store->getDateTime("TIME_ZONE_CHANGE_TIME", neverChanged) : neverChanged;
+    timeZoneChangeTime = storyDate("TIME_ZONE_CHANGE_TIME", unreadable).value_or(neverChanged);
     isSleep = store && store->getBool("IS_SLEEP", false);
     over2030 = store && store->getBool("OVER_2030", false);
 

@@ -4,10 +4,12 @@
 // instance, on the object tagged "Main" of the scene "farm". Its operations
 // are spread over main_*.cpp by concern.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/animation/public_action.hpp"
+#include "engine/clock.hpp"
 #include "engine/datetime.hpp"
 #include "engine/render/animator.hpp"
 #include "engine/render/camera.hpp"
@@ -24,11 +26,18 @@ class remoteConfigScript;
 class ColorAdjustmentScript;
 class seNameScript;
 
+// The text table a device language reads (0 Japanese, 2 Korean, 4 traditional Chinese, else 3
+// English); knownLanguage tells whether a code such as "ko" or "zh_TW" has texts of its own.
+int languageNumberFor(const std::string& code, const std::string& region);
+bool knownLanguage(const std::string& code);
+inline constexpr const char* kKnownLanguages = "ja, ko, en and zh_TW (traditional Chinese)";
+
 class mainScript : public publicAction {
 public:
     // ---- clock and story state
     engine::DateTime startDate;
     engine::DateTime now;  // the zero date until the first clock pass
+    int nowUtcOffset = 0;  // minutes: spans are measured on UTC, so zones and daylight saving change nothing
     engine::DateTime timeZoneChangeTime;
     float timeUpdateTime = 0;
     bool isSleep = false;
@@ -78,12 +87,15 @@ public:
     engine::AnimationCurve toxinCurve = engine::AnimationCurve::linear();
     float toxinValue = 0;
     engine::DateTime cashToxinUpdateTime;
+    int cashToxinUpdateUtcOffset = 0;  // "CASH_TOXIN_UPDATE_UTC_OFFSET"
+    engine::TimeSpan toxinClockShift;  // the device clock's jumps in this run: the floor's start moves by them
     float defaultToxinPower = 0;
     float blockPower = 0;
     bool dogWeaker = false;
     bool isReward = false;
     bool isPause = false;
     engine::DateTime pauseTime;
+    int pauseUtcOffset = 0;
     // Unusable tuning values are reported once a run, not on every clock pass.
     mutable bool deadTimeReported = false, blockPowerReported = false;
 
@@ -140,6 +152,16 @@ public:
     void debugNowReload();
     void kusaCreate();
     bool developerNoSave() const { return debugEnabled && debugNotSave; }
+    // Story dates outside these are unreadable: a clock reset or a bad write, never a real moment of play.
+    static bool storyDateUsable(engine::DateTime t);
+    // A story date from the save; nullopt when missing, and when unreadable or out of range
+    // (then `unreadable` is set and the value logged).
+    std::optional<engine::DateTime> storyDate(const std::string& key, bool& unreadable) const;
+    // The device clock was set by `jump` during the run: the bases that measure real time
+    // (the toxin's base, the first start its floor counts from) move with it.
+    void clockMoved(engine::TimeSpan jump);
+    // Real time from the toxin's base to now, free of zone changes and daylight saving.
+    engine::TimeSpan sinceToxinUpdate() const;
 
     // ---- toxin, death, notifications
     void toxinStart();
@@ -201,6 +223,12 @@ private:
     void seFadeOut(int channel, float duration);
     engine::SaveStore* save() const;
     engine::DateTime deviceNow() const;
+    engine::ClockReading deviceReading() const;
+    void saveCashOffset(engine::SaveStore& store);
+    double realSeconds() const;
+    engine::ClockWatch clockWatch;
+    int savedCashOffset_ = 0;
+    bool cashOffsetStored_ = false;
 };
 
 // Fits a camera's viewport to a design aspect, once at set-up, then goes.

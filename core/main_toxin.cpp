@@ -25,6 +25,9 @@ constexpr double kMsPerWeek = 7.0 * 86'400'000;
 // A forecast looks no further ahead: a curve that leaves 0..1 may never bring the maximum.
 constexpr int64_t kForecastSeconds = 30LL * 24 * 60 * 60;
 constexpr double kRestartAfterSeconds = 15 * 60;
+// A longer absence is cut short: any usable tuning has the dog dead long before, and a
+// clock that jumped millennia must not hold the first pass for minutes.
+constexpr int64_t kCatchUpLimitSeconds = 366LL * 24 * 60 * 60;
 const char* const kDogFace = "\xF0\x9F\x90\xB6";
 
 bool usable(float v) { return std::isfinite(v); }
@@ -75,7 +78,9 @@ struct Model {
 };
 
 Model modelOf(const mainScript& m) {
-    return {m.toxinCurve, m.maxLife, m.defaultToxinPower, floorTopOf(m), m.startDate.ticksMs()};
+    // Summed unclamped: a clock set to year 1 moves the floor's start before the calendar.
+    return {m.toxinCurve, m.maxLife, m.defaultToxinPower, floorTopOf(m),
+            m.startDate.ticksMs() + m.toxinClockShift.milliseconds()};
 }
 
 const std::string& textOf(const std::vector<std::string>& table, int language) {
@@ -92,7 +97,16 @@ void mainScript::toxinStart() {
     engine::SaveStore* store = save();
     const float defaultToxin = 0.2f * maxLife;
     toxinValue = store ? store->getFloat("TOXIN_VALUE", defaultToxin) : defaultToxin;
-    cashToxinUpdateTime = store ? store->getDateTime("CASH_TOXIN_UPDATE_TIME", startDate) : startDate;
+    bool unreadable = false;
+    const engine::ClockReading device = deviceReading();
+    cashToxinUpdateTime = storyDate("CASH_TOXIN_UPDATE_TIME", unreadable).value_or(unreadable ? device.local : startDate);
+    // Saves from before the zone was kept were taken in the zone of today.
+    cashOffsetStored_ = store && store->hasKey("CASH_TOXIN_UPDATE_UTC_OFFSET");
+    cashToxinUpdateUtcOffset = cashOffsetStored_ ? store->getInt("CASH_TOXIN_UPDATE_UTC_OFFSET", device.utcOffsetMinutes)
+                                                 : device.utcOffsetMinutes;
+    savedCashOffset_ = cashToxinUpdateUtcOffset;
+    clockWatch.restart();
+    toxinClockShift = {};
     overEnding = store && store->getBool("OVER_ENDING", false);
     if (debugEnabled) {
         toxinValue = debugToxinValue;
@@ -133,11 +147,18 @@ void mainScript::toxinUpdate() {
     if (overEnding || isDead || (debugEnabled && debugToxinValue == 0)) return;
     const Model model = modelOf(*this);
     const int64_t cashMs = cashToxinUpdateTime.ticksMs();
-    // Blocks may have pushed it under the floor since the last pass.
-    float v = std::max(model.floorAt(cashMs), toxinValue);
+    // Blocks may have pushed it under the floor since the last pass. A base ahead of now (a clock
+    // set back since) lifts it no higher than the floor now: a clock set back adds nothing.
+    float v = std::max(model.floorAt(std::min(cashMs, now.ticksMs())), toxinValue);
 
     // A clock set back gives a negative span: nothing is added and the base simply moves on.
-    const auto total = static_cast<int64_t>(engine::roundHalfEven((now - cashToxinUpdateTime).totalSeconds()));
+    auto total = static_cast<int64_t>(engine::roundHalfEven(sinceToxinUpdate().totalSeconds()));
+    if (total > kCatchUpLimitSeconds) {
+        engine::logWarning("[mainScript] ", total / 86400, " days away; the toxin catches up ",
+                           kCatchUpLimitSeconds / 86400, " of them");
+        total = kCatchUpLimitSeconds;
+    }
+    if (!(model.power > 0)) total = 0;  // nothing grows: no steps to take
     const double began = engine::steadySeconds();
     int64_t ms = cashMs;
     for (int64_t n = total; n > 0;) {
@@ -163,24 +184,45 @@ void mainScript::toxinUpdate() {
     }
     if (isDead) return;
     cashToxinUpdateTime = now;
+    cashToxinUpdateUtcOffset = nowUtcOffset;
     if (engine::SaveStore* store = save()) {
         store->setFloat("TOXIN_VALUE", toxinValue);
         store->setDateTime("CASH_TOXIN_UPDATE_TIME", cashToxinUpdateTime);
+        saveCashOffset(*store);
     }
+}
+
+engine::TimeSpan mainScript::sinceToxinUpdate() const {
+    return engine::realSpan({cashToxinUpdateTime, cashToxinUpdateUtcOffset}, {now, nowUtcOffset});
+}
+
+void mainScript::saveCashOffset(engine::SaveStore& store) {
+    // Written only when the zone changes: a pass already writes two keys.
+    if (cashOffsetStored_ && savedCashOffset_ == cashToxinUpdateUtcOffset) return;
+    store.setInt("CASH_TOXIN_UPDATE_UTC_OFFSET", cashToxinUpdateUtcOffset);
+    savedCashOffset_ = cashToxinUpdateUtcOffset;
+    cashOffsetStored_ = true;
 }
 
 void mainScript::dead() {
     // Its own reason: a plain write while the newspaper blocks too would go unseen.
     if (mavik) mavik->setBlock(dureza::mavikScript::Reason::Death, true);
-    const int lost = std::max(1, engine::roundToInt((now - cashToxinUpdateTime).totalDays()));
-    const engine::DateTime movedStart = startDate.addDays(lost);
-    if (now < movedStart) engine::logInfo("start is change now!!!!!!! ------------------------");
+    const int lost = std::max(1, engine::roundToInt(sinceToxinUpdate().totalDays()));
+    engine::DateTime movedStart = startDate.addDays(lost);
+    if (now < movedStart) {
+        engine::logInfo("start is change now!!!!!!! ------------------------");
+        // A start ahead of the clock would hold the day count at 0 until the clock caught up
+        // (a clock put right after a reset to 1970 would move it decades ahead).
+        movedStart = now;
+    }
     engine::logInfo("dead : back to ", lost, " days!! ---------------------------------");
     // The running values stay as they are: the death scene restarts the game from the saved ones.
     if (engine::SaveStore* store = save()) {
         if (!developerNoSave()) {
             store->setFloat("TOXIN_VALUE", 0.45f * maxLife);
             store->setDateTime("CASH_TOXIN_UPDATE_TIME", now);
+            cashToxinUpdateUtcOffset = nowUtcOffset;
+            saveCashOffset(*store);
             store->setDateTime("START_DATE", movedStart);
         }
         store->setInt("DEAD", lost);
@@ -256,16 +298,18 @@ std::array<int, 2> mainScript::deadAndWeakerSecondsGet() {
 
 void mainScript::onApplicationPause(bool pause) {
     engine::Notifications* service = world().services().notifications;
-    const engine::Clock* clock = world().services().deviceClock;
-    const engine::DateTime deviceTime = clock ? clock->now() : engine::SystemClock().now();
+    const engine::ClockReading device = deviceReading();
 
     if (!pause) {
         if (isPause) {
-            // Long away, or the clock went back: start afresh from the boot scene.
-            const double away = (deviceTime - pauseTime).totalSeconds();
+            // Long away, or the clock went back: start afresh from the boot scene. Measured on
+            // UTC, so a flight across zones is neither a long absence nor a clock set back.
+            const double away = engine::realSpan({pauseTime, pauseUtcOffset}, device).totalSeconds();
             if (away > kRestartAfterSeconds || away < 0) world().loadScene("start");
             isPause = false;
         }
+        // The time away was not watched: like a closed game, it counts as the device clock says.
+        clockWatch.restart();
         LocalPushNotification::AllClear(service);
         engine::logInfo("resume!!!!!!!!------------------------------------------------------");
         return;
@@ -274,7 +318,10 @@ void mainScript::onApplicationPause(bool pause) {
     engine::logInfo("pause!!!!!!!!------------------------------------------------------");
     // A rewarded video sends the game to the background too; that pause is not timed.
     isPause = !isReward;
-    if (!isReward) pauseTime = deviceTime;
+    if (!isReward) {
+        pauseTime = device.local;
+        pauseUtcOffset = device.utcOffsetMinutes;
+    }
     if (overEnding || isDead) return;
 
     const auto [w, d] = deadAndWeakerSecondsGet();

@@ -50,6 +50,11 @@ void remoteConfigScript::awake() {
         s->setOnFetchComplete([self = engine::Ref<remoteConfigScript>(this)](Origin origin) {
             if (remoteConfigScript* c = self.get()) c->ApplyRemoteSettings(origin);
         });
+        // A refused answer must not overwrite the last good one in the cache.
+        s->setValidator([self = engine::Ref<remoteConfigScript>(this)](const engine::RemoteConfigService::Values& v) {
+            remoteConfigScript* c = self.get();
+            return c ? c->refusalOf(v) : std::nullopt;
+        });
         s->setUserId("some-user-id");
         s->fetch(engine::json::object(), engine::json::object());
     }
@@ -79,18 +84,35 @@ std::optional<std::string> remoteConfigScript::badKey() const {
     return std::nullopt;
 }
 
-bool remoteConfigScript::reload() {
+std::optional<std::string> remoteConfigScript::take(const std::function<float(const char*, float)>& floatOf,
+                                                    const std::function<int(const char*, int)>& intOf, bool keep) {
     std::array<float, kFloats.size()> oldFloats;
     std::array<int, kInts.size()> oldInts;
     for (size_t i = 0; i < kFloats.size(); ++i) oldFloats[i] = this->*kFloats[i].field;
     for (size_t i = 0; i < kInts.size(); ++i) oldInts[i] = this->*kInts[i].field;
 
-    for (const auto& k : kFloats) this->*k.field = floatGet(k.key, this->*k.field);
-    for (const auto& k : kInts) this->*k.field = intGet(k.key, this->*k.field);
+    for (const auto& k : kFloats) this->*k.field = floatOf(k.key, this->*k.field);
+    for (const auto& k : kInts) this->*k.field = intOf(k.key, this->*k.field);
 
-    if (auto bad = badKey()) {
+    std::optional<std::string> bad = badKey();
+    if (bad || !keep) {
         for (size_t i = 0; i < kFloats.size(); ++i) this->*kFloats[i].field = oldFloats[i];
         for (size_t i = 0; i < kInts.size(); ++i) this->*kInts[i].field = oldInts[i];
+    }
+    return bad;
+}
+
+std::optional<std::string> remoteConfigScript::refusalOf(const engine::RemoteConfigService::Values& values) {
+    using S = engine::RemoteConfigService;
+    auto bad = take([&](const char* key, float def) { return S::floatOf(values, key, def); },
+                    [&](const char* key, int def) { return S::intOf(values, key, def); }, false);
+    if (bad) return "bad value of " + *bad;
+    return std::nullopt;
+}
+
+bool remoteConfigScript::reload() {
+    if (auto bad = take([this](const char* key, float def) { return floatGet(key, def); },
+                        [this](const char* key, int def) { return intGet(key, def); }, true)) {
         engine::logError("remote config: bad value of ", *bad, "; keeping the previous values");
         return false;
     }

@@ -43,8 +43,15 @@ public:
     float floatGet(const std::string& key, float defaultValue) const;
     void ApplyRemoteSettings(Origin origin);
 
+    // Why the game would refuse this whole set (each missing key keeping its current value), or nullopt.
+    std::optional<std::string> refusalOf(const engine::RemoteConfigService::Values& values);
+
 private:
     engine::RemoteConfigService* service() const;
+    // Takes each value the lookups give (the current one as default); a set badKey refuses is put
+    // back and its key returned. With keep false the set is put back either way.
+    std::optional<std::string> take(const std::function<float(const char*, float)>& floatOf,
+                                    const std::function<int(const char*, int)>& intOf, bool keep);
     // The key of the first value the set cannot be used with, if any.
     std::optional<std::string> badKey() const;
 };

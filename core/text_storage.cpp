@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 
@@ -37,14 +38,24 @@ void textStorage::ready() {
 
 bool textStorage::load(const std::string& path) {
     const std::filesystem::path file = world().dataDirectory() / path;
+    std::string error;
+    const std::optional<std::string> text = engine::readTextFile(file, error);
+    if (!text) {
+        engine::logError("textStorage: ", file.string(), ": ", error, "; the scene's texts stay");
+        return false;
+    }
+    return loadText(*text, file.string());
+}
+
+bool textStorage::loadText(std::string_view text, const std::string& name) {
     auto fail = [&](const std::string& why) {
-        engine::logError("textStorage: ", file.string(), ": ", why, "; the scene's texts stay");
+        engine::logError("textStorage: ", name, ": ", why, "; the scene's texts stay");
         return false;
     };
-    std::ifstream in(file);
-    if (!in) return fail("cannot be read");
-    const engine::json data = engine::json::parse(in, nullptr, false);
-    if (data.is_discarded()) return fail("is not valid JSON");
+    std::string error;
+    const std::optional<engine::json> parsed = engine::parseJson(text, error);
+    if (!parsed) return fail(error);
+    const engine::json& data = *parsed;
     if (!data.is_object()) return fail("expected an object of tables");
 
     // Everything is checked before anything is taken, so a bad file changes nothing.

@@ -4,6 +4,7 @@
 // never chosen). The tables can come from a file of the data directory, so
 // the scene only names the file.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/fields.hpp"
@@ -34,6 +35,8 @@ public:
 
     // Reads source's tables; false (with one logged error) leaves every table as it was.
     bool load(const std::string& path);
+    // The same from a file's text; `name` names it in the error.
+    bool loadText(std::string_view text, const std::string& name);
     // The death notice with every "$DAYS$" replaced by days.
     Table deadInfomationFor(int days);
 

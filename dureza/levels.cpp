@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/mathutil.hpp"
 #include "engine/random.hpp"
@@ -177,13 +178,12 @@ bool loadLevelTables(const std::filesystem::path& file, LevelTables& tables) {
         engine::logError("levels: ", file.string(), ": ", why, "; the level tables stay as they were");
         return false;
     };
-    std::ifstream in(file);
-    if (!in) return fail("cannot be read");
-    const json data = json::parse(in, nullptr, false);
-    if (data.is_discarded()) return fail("is not valid JSON");
+    std::string error;
+    const std::optional<json> data = engine::readJsonFile(file, error);
+    if (!data) return fail(error);
     Reader reader;
     LevelTables loaded;
-    if (!reader.read(data, loaded)) return fail(reader.error);
+    if (!reader.read(*data, loaded)) return fail(reader.error);
     tables = std::move(loaded);
     return true;
 }

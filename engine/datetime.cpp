@@ -1,10 +1,13 @@
 #include "engine/datetime.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
+
+#include "engine/log.hpp"
 
 namespace engine {
 
@@ -17,16 +20,39 @@ constexpr int64_t kMsPerDay = 86'400'000;
 constexpr sys_days kFirstDay{year{1} / January / 1};
 constexpr int64_t kMaxTicks = ((sys_days{year{9999} / December / 31} - kFirstDay).count() + 1) * kMsPerDay - 1;
 
-// Amounts this large are far past year 9999 anyway; refusing them here keeps
-// llround away from values it cannot represent.
+// A clock at the end of year 9999 or a span of 1e300 days must not end a routine:
+// results outside the calendar stop at its first or last millisecond, said once a run.
+void reportClamp(const char* what) {
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+        logWarning("date-time: ", what, " lies outside 0001-01-01 .. 9999-12-31; kept at the nearest end",
+                   " (further cases are not logged)");
+}
+
+int64_t clampedTicks(int64_t ticks) {
+    if (ticks >= 0 && ticks <= kMaxTicks) return ticks;
+    reportClamp("a result");
+    return ticks < 0 ? 0 : kMaxTicks;
+}
+
+// Amounts this large are far past year 9999 anyway; capping them here keeps
+// llround away from values it cannot represent. NaN moves nothing.
 int64_t roundedMs(double amount, double msPerUnit) {
     double ms = amount * msPerUnit;
-    if (!(std::fabs(ms) <= 1e18)) throw std::out_of_range("time amount out of range");
+    if (std::isnan(ms)) {
+        reportClamp("an amount of NaN");
+        return 0;
+    }
+    if (!(std::fabs(ms) <= 1e18)) {
+        reportClamp("an amount");
+        return ms < 0 ? -1'000'000'000'000'000'000LL : 1'000'000'000'000'000'000LL;
+    }
     return std::llround(ms);
 }
 
 int64_t shifted(int64_t ticks, int64_t deltaMs) {
-    if (deltaMs > kMaxTicks - ticks || deltaMs < -ticks) throw std::out_of_range("date outside 0001..9999");
+    if (deltaMs > kMaxTicks - ticks) return clampedTicks(kMaxTicks + 1);
+    if (deltaMs < -ticks) return clampedTicks(-1);
     return ticks + deltaMs;
 }
 
@@ -63,10 +89,7 @@ DateTime DateTime::make(int y, int mo, int d, int h, int mi, int s, int ms) {
     return DateTime(ticksOf(ymd, ((h * 60LL + mi) * 60 + s) * 1000 + ms));
 }
 
-DateTime DateTime::fromTicksMs(int64_t ticks) {
-    if (ticks < 0 || ticks > kMaxTicks) throw std::out_of_range("date outside 0001..9999");
-    return DateTime(ticks);
-}
+DateTime DateTime::fromTicksMs(int64_t ticks) { return DateTime(clampedTicks(ticks)); }
 
 std::optional<DateTime> DateTime::parse(std::string_view s) {
     if (s.size() != 19 && s.size() != 23) return std::nullopt;
@@ -83,14 +106,24 @@ std::optional<DateTime> DateTime::parse(std::string_view s) {
     return make(y, mo, d, h, mi, sec, ms);
 }
 
-DateTime DateTime::fromLocalTime(std::chrono::system_clock::time_point tp) {
+DateTime DateTime::fromLocalTime(std::chrono::system_clock::time_point tp, int* utcOffsetMinutes) {
     auto ms = floor<milliseconds>(tp.time_since_epoch());
     auto secs = floor<seconds>(ms);
     std::time_t tt = static_cast<std::time_t>(secs.count());
     std::tm tm{};
-    if (!localtime_r(&tt, &tm)) throw std::runtime_error("localtime_r failed");
+    if (utcOffsetMinutes) *utcOffsetMinutes = 0;
+    if (!localtime_r(&tt, &tm)) {
+        reportClamp("the system clock");
+        return DateTime(tt < 0 ? 0 : kMaxTicks);
+    }
+    if (utcOffsetMinutes) *utcOffsetMinutes = static_cast<int>(tm.tm_gmtoff / 60);
+    const int64_t year = static_cast<int64_t>(tm.tm_year) + 1900;
+    if (year < 1 || year > 9999) {
+        reportClamp("the system clock");
+        return DateTime(year < 1 ? 0 : kMaxTicks);
+    }
     // A leap second reads as the last ordinary second of its minute.
-    return make(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59),
+    return make(static_cast<int>(year), tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59),
                 static_cast<int>((ms - secs).count()));
 }
 
@@ -125,7 +158,8 @@ DateTime DateTime::addDays(double d) const { return DateTime(shifted(ticks_, rou
 DateTime DateTime::addMonths(int months) const {
     year_month_day ymd = civil();
     int64_t total = static_cast<int>(ymd.year()) * 12LL + (static_cast<unsigned>(ymd.month()) - 1) + months;
-    if (total < 12 || total >= 10000 * 12) throw std::out_of_range("date outside 0001..9999");
+    if (total < 12) return DateTime(clampedTicks(-1));
+    if (total >= 10000 * 12) return DateTime(clampedTicks(kMaxTicks + 1));
     int64_t y = total / 12;
     year_month ym{cr::year{static_cast<int>(y)}, cr::month{static_cast<unsigned>(total - y * 12 + 1)}};
     cr::day last = year_month_day_last{ym.year(), month_day_last{ym.month()}}.day();
@@ -134,8 +168,7 @@ DateTime DateTime::addMonths(int months) const {
 
 DateTime DateTime::addYears(int years) const {
     // Via months so that 29 February lands on the 28th in ordinary years.
-    if (years > 10000 || years < -10000) throw std::out_of_range("date outside 0001..9999");
-    return addMonths(years * 12);
+    return addMonths(std::clamp(years, -10000, 10000) * 12);
 }
 
 std::string DateTime::toString() const {
@@ -151,7 +184,8 @@ DateTime operator+(DateTime t, TimeSpan d) { return DateTime::fromTicksMs(shifte
 DateTime operator-(DateTime t, TimeSpan d) {
     // Checked without negating d, which could overflow.
     int64_t ms = d.milliseconds();
-    if (ms > t.ticksMs() || ms < t.ticksMs() - kMaxTicks) throw std::out_of_range("date outside 0001..9999");
+    if (ms > t.ticksMs()) return DateTime::fromTicksMs(-1);
+    if (ms < t.ticksMs() - kMaxTicks) return DateTime::fromTicksMs(kMaxTicks + 1);
     return DateTime::fromTicksMs(t.ticksMs() - ms);
 }
 

@@ -47,12 +47,13 @@ public:
     // days that the month does not have).
     static DateTime make(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                          int ms = 0);
-    // Throws std::out_of_range outside 0001..9999.
+    // Outside 0001..9999 the nearest end (logged once a run), as for every result below.
     static DateTime fromTicksMs(int64_t ticks);
     // "YYYY-MM-DD HH:MM:SS" or with 'T' in place of the space, optionally
     // followed by ".mmm"; nothing else.
     static std::optional<DateTime> parse(std::string_view text);
-    static DateTime fromLocalTime(std::chrono::system_clock::time_point tp);
+    // The local time of tp; utcOffsetMinutes, when given, receives the zone's distance from UTC then.
+    static DateTime fromLocalTime(std::chrono::system_clock::time_point tp, int* utcOffsetMinutes = nullptr);
 
     int64_t ticksMs() const { return ticks_; }
     int year() const;
@@ -66,8 +67,9 @@ public:
     int dayOfYear() const;  // 1 = 1 January
     DateTime date() const;  // same day at midnight
 
-    // All of these throw std::out_of_range when the result leaves 0001..9999.
-    // Fractional amounts are rounded to the nearest millisecond.
+    // None of these throws: a result outside 0001..9999 stops at the nearest end (logged once a
+    // run), so a device clock at either end cannot break a routine. Fractional amounts are
+    // rounded to the nearest millisecond; NaN moves nothing.
     DateTime addMilliseconds(double ms) const;
     DateTime addSeconds(double s) const;
     DateTime addMinutes(double m) const;

@@ -1,5 +1,6 @@
 #include "engine/fields.hpp"
 
+#include <cfloat>
 #include <cmath>
 
 #include "engine/world.hpp"
@@ -13,13 +14,18 @@ std::string jsonTypeName(const json& j) {
     return j.type_name();
 }
 
-void loadFloats(const json& j, float* out, size_t minCount, size_t maxCount, const char* what) {
+void loadFloats(const json& j, float* out, size_t minCount, size_t maxCount, const char* what, float limit) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount)
         throw FieldError(std::string("expected ") + what + ", got " + jsonTypeName(j));
+    const double bound = limit > 0 ? static_cast<double>(limit) : static_cast<double>(FLT_MAX);
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()))
+        if (!j[i].is_number())
             throw FieldError(std::string("expected ") + what + " of numbers, got " + jsonTypeName(j[i]));
-        out[i] = j[i].get<float>();
+        const double d = j[i].get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > bound)
+            throw FieldError(std::string("expected ") + what + " of numbers within " + json(bound).dump() +
+                             ", got " + j[i].dump());
+        out[i] = static_cast<float>(d);
     }
 }
 

@@ -7,7 +7,9 @@
 //       static void fields(Fields& f) { f.add("power", &Lamp::power).add("target", &Lamp::target); }
 //   };
 //   ComponentRegistry::instance().add<Lamp>("lampScript");
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -95,7 +97,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void load(T& v, const json& j, LoadContext&) {
         ENGINE_EXPECT(j.is_number(), "a number");
         double d = j.get<double>();
-        if (!std::isfinite(d)) throw FieldError("number is not finite");
+        // 1e308 is a finite double but no float.
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            throw FieldError("number " + j.dump() + " is out of range");
         v = static_cast<T>(d);
     }
     static json dump(const T& v, DumpContext&) { return v; }
@@ -110,18 +114,23 @@ struct FieldCodec<std::string> {
     static json dump(const std::string& v, DumpContext&) { return v; }
 };
 
-void loadFloats(const json& j, float* out, size_t minCount, size_t maxCount, const char* what);
+// Positions, sizes and offsets stay within this many units: far beyond any scene, and far
+// inside what the physics and the renderer can compute with.
+inline constexpr float kMaxCoordinate = 1e6f;
+
+// Each number finite as a float and, when `limit` is given, within -limit..limit.
+void loadFloats(const json& j, float* out, size_t minCount, size_t maxCount, const char* what, float limit = 0);
 
 template <>
 struct FieldCodec<Vec2> {
-    static void load(Vec2& v, const json& j, LoadContext&) { loadFloats(j, &v.x, 2, 2, "[x, y]"); }
+    static void load(Vec2& v, const json& j, LoadContext&) { loadFloats(j, &v.x, 2, 2, "[x, y]", kMaxCoordinate); }
     static json dump(const Vec2& v, DumpContext&) { return json::array({v.x, v.y}); }
 };
 template <>
 struct FieldCodec<Vec3> {
     static void load(Vec3& v, const json& j, LoadContext&) {
         float f[3] = {v.x, v.y, 0};
-        loadFloats(j, f, 2, 3, "[x, y] or [x, y, z]");
+        loadFloats(j, f, 2, 3, "[x, y] or [x, y, z]", kMaxCoordinate);
         v = {f[0], f[1], f[2]};
     }
     static json dump(const Vec3& v, DumpContext&) { return json::array({v.x, v.y, v.z}); }

@@ -61,15 +61,21 @@ std::string brokenStamp() {
     return buf;
 }
 
+// Whether something is at p, a link that leads nowhere included.
+bool present(const fs::path& p) {
+    std::error_code ec;
+    // Anything but a clear "not there" (an unreadable folder, say) counts as taken.
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+}
+
 // Renames the file and its WAL companions to an unused save.db.broken-<stamp>[.N].
 bool moveAside(const fs::path& file, fs::path& moved) {
     static constexpr const char* companions[] = {"", "-wal", "-shm"};
     const std::string base = file.string() + ".broken-" + brokenStamp();
     std::string target = base;
     auto taken = [](const std::string& t) {
-        std::error_code ec;
         for (const char* c : companions)
-            if (fs::exists(t + c, ec) || ec) return true;
+            if (present(t + c)) return true;
         return false;
     };
     for (int n = 2; taken(target); ++n) target = base + "." + std::to_string(n);
@@ -77,7 +83,7 @@ bool moveAside(const fs::path& file, fs::path& moved) {
     for (const char* c : companions) {
         std::error_code ec;
         fs::path from = file.string() + c;
-        if (!fs::exists(from, ec)) continue;
+        if (!present(from)) continue;
         fs::rename(from, target + c, ec);
         if (ec) {
             logError("save: could not move ", from, " to ", fs::path(target + c), ": ", ec.message());
@@ -85,6 +91,30 @@ bool moveAside(const fs::path& file, fs::path& moved) {
         }
     }
     return true;
+}
+
+// An in-memory copy of a save that can be read but not written; null when it cannot be read.
+sqlite3* readableCopy(const std::string& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return nullptr;
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    bool ok = false;
+    // Immutable: nothing is made beside it (no -shm), as the folder may not take it.
+    const std::string uri = "file:" + file + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        sqlite3_open(":memory:", &copy) == SQLITE_OK) {
+        if (sqlite3_backup* b = sqlite3_backup_init(copy, "main", source, "main")) {
+            ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            sqlite3_backup_finish(b);
+        }
+    }
+    sqlite3_close_v2(source);
+    if (!ok) {
+        sqlite3_close_v2(copy);
+        return nullptr;
+    }
+    return copy;
 }
 
 }  // namespace
@@ -102,13 +132,17 @@ void SaveStore::close() {
 
 // Opens `file` and checks it before anything writes to it, so a broken save is
 // moved aside with its bytes untouched.
-SaveStore::Attach SaveStore::attach(const std::string& file, std::string& why) {
+SaveStore::Attach SaveStore::attach(const std::string& file, std::string& why, sqlite3* opened) {
     auto fail = [&](int rc) {
         why = sqlite3_errmsg(db_);
         close();
         return isBrokenCode(rc) ? Attach::Broken : Attach::Unavailable;
     };
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = SQLITE_OK;
+    if (opened)
+        db_ = opened;
+    else
+        rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Until the file passes its checks, closing must not checkpoint: that would
@@ -193,7 +227,16 @@ std::unique_ptr<SaveStore> SaveStore::open(const fs::path& dir) {
 
     std::unique_ptr<SaveStore> store(new SaveStore());
     std::string why;
-    Attach result = store->attach(file.string(), why);
+    // A folder or a link to nowhere where the file should be can never be opened: like a broken
+    // save it goes aside (kept, never deleted) and a fresh save starts in its place.
+    const fs::file_status link = fs::symlink_status(file, ec), target = fs::status(file, ec);
+    Attach result = Attach::Unavailable;
+    if (fs::is_directory(target) || (fs::is_symlink(link) && !fs::exists(target))) {
+        result = Attach::Broken;
+        why = fs::is_directory(target) ? "it is a folder" : "it is a link to nothing";
+    } else {
+        result = store->attach(file.string(), why);
+    }
     if (result == Attach::Broken) {
         fs::path moved;
         if (moveAside(file, moved)) {
@@ -209,6 +252,13 @@ std::unique_ptr<SaveStore> SaveStore::open(const fs::path& dir) {
         return store;
     }
     logError("save: cannot use ", file, " (", why, "); keeping the save in memory only - NOTHING will be saved this session");
+    // A save that can still be read (in a read-only folder, say) is at least played from.
+    if (sqlite3* copy = readableCopy(file.string())) {
+        if (store->attach(":memory:", why, copy) == Attach::Ok) {
+            logInfo("save: playing from a copy of ", file, " in memory");
+            return store;
+        }
+    }
     if (store->attach(":memory:", why) != Attach::Ok) {
         logError("save: even an in-memory store failed: ", why);
         return nullptr;

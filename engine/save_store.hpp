@@ -25,9 +25,10 @@ class SaveStore {
 public:
     using WriteObserver = std::function<void(std::string_view key, std::string_view type, std::string_view value)>;
 
-    // Opens (creating) <dir>/save.db, creating dir if needed. Falls back to an
-    // in-memory store, with an error logged, if no file can be used; returns
-    // null only if even that fails.
+    // Opens (creating) <dir>/save.db, creating dir if needed. A folder or a dangling link
+    // in the file's place is moved aside like a broken save. Falls back to an in-memory
+    // store, with an error logged, if no file can be used (holding a copy of the save when
+    // it can still be read); returns null only if even that fails.
     static std::unique_ptr<SaveStore> open(const std::filesystem::path& dir);
     ~SaveStore();
     SaveStore(const SaveStore&) = delete;
@@ -60,11 +61,14 @@ public:
     void setWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
     // The database file; empty when the store fell back to memory.
     const std::filesystem::path& path() const { return path_; }
+    // False when nothing written survives the session (the save fell back to memory).
+    bool persistent() const { return !path_.empty(); }
 
 private:
     enum class Attach { Ok, Broken, Unavailable };
     SaveStore() = default;
-    Attach attach(const std::string& file, std::string& why);
+    // Opens `file`, or takes `opened` (an already open database) instead.
+    Attach attach(const std::string& file, std::string& why, sqlite3* opened = nullptr);
     void close();
 
     template <class T, class Get>

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/trace.hpp"
 #include "engine/world.hpp"
@@ -11,6 +12,9 @@ namespace engine {
 struct SceneError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The busiest shipped object has 8.
+constexpr size_t kMaxComponentsPerObject = 64;
 
 class SceneLoader {
 public:
@@ -128,6 +132,10 @@ private:
         if (desc.contains("components")) {
             const json& comps = desc["components"];
             if (!comps.is_array()) fail(where + ": 'components' must be a list");
+            // Several per-frame lookups walk an object's components: thousands would cost minutes.
+            if (comps.size() > kMaxComponentsPerObject)
+                fail(where + ": " + std::to_string(comps.size()) + " components; an object holds at most " +
+                     std::to_string(kMaxComponentsPerObject));
             for (const json& c : comps) buildComponent(c, *o, where);
         }
         if (desc.contains("children")) {
@@ -343,13 +351,11 @@ bool safePartName(const std::string& name) {
 }
 
 json readPart(const std::filesystem::path& file, SceneLoader& loader) {
-    std::ifstream in(file);
-    if (!in) loader.fail("cannot read the part " + file.string());
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        loader.fail("the part " + file.string() + " is not valid JSON: " + e.what());
-    }
+    std::string error;
+    std::optional<json> part = readJsonFile(file, error);
+    if (!part && error == "cannot be read") loader.fail("cannot read the part " + file.string());
+    if (!part) loader.fail("the part " + file.string() + " is " + error);
+    return std::move(*part);
 }
 
 }  // namespace
@@ -424,19 +430,16 @@ bool World::loadSceneFromJson(const json& data, const std::string& sourceName, c
 
 bool World::loadSceneNow(const std::string& name) {
     const std::filesystem::path file = dataDir_ / "scenes" / (name + ".json");
-    std::ifstream in(file);
-    if (!in) {
-        logError("scene not loaded: cannot read ", file.string());
+    std::string error;
+    std::optional<json> data = readJsonFile(file, error);
+    if (!data) {
+        if (error == "cannot be read")
+            logError("scene not loaded: cannot read ", file.string());
+        else
+            logError("scene not loaded: ", file.string(), ": ", error);
         return false;
     }
-    json data;
-    try {
-        data = json::parse(in);
-    } catch (const json::parse_error& e) {
-        logError("scene not loaded: ", file.string(), ": not valid JSON: ", e.what());
-        return false;
-    }
-    if (!loadSceneFromJson(data, file.string(), file.parent_path())) return false;
+    if (!loadSceneFromJson(*data, file.string(), file.parent_path())) return false;
     sceneName_ = name;
     logInfo("scene \"", name, "\" loaded");
     return true;

@@ -60,6 +60,9 @@ struct Time {
 struct Services {
     Clock* deviceClock = nullptr;
     Clock* trustedClock = nullptr;
+    // The real seconds of this run, monotonic (a window: the machine's clock; unset: the frames'
+    // unscaled time, as in headless runs and tests).
+    std::function<double()> realSeconds;
     SaveStore* saveStore = nullptr;
     SpriteLibrary* sprites = nullptr;
     AnimationLibrary* animations = nullptr;

@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libbox2d-dev libpng-dev libcurl4-openssl-dev fonts-unifont
   libsdl2-image-dev zlib1g-dev libcpp-httplib-dev clang libclang-rt-dev
   xvfb xauth imagemagick
+  clang
 )
 
 missing=()

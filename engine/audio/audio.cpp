@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/trace.hpp"
 #include "engine/world.hpp"
@@ -187,40 +188,43 @@ AudioSystem::~AudioSystem() {
     }
 }
 
-bool AudioSystem::loadManifest() {
-    const std::filesystem::path file = dir_ / "manifest.json";
-    const std::string name = file.string();
-    std::ifstream in(file);
-    if (!in) {
-        logError("audio: cannot read ", name);
-        return false;
-    }
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        logError("audio: ", name, " is not valid JSON");
-        return false;
-    }
-    if (!j.is_object() || j.size() != 1 || !j.contains("clips") || !j["clips"].is_object()) {
-        logError("audio: ", name, ": expected {\"clips\": {\"se/name\": seconds, ...}}");
-        return false;
+std::optional<std::unordered_map<std::string, double>> AudioSystem::parseManifest(std::string_view text,
+                                                                                 std::string& error) {
+    const std::optional<json> j = parseJson(text, error);
+    if (!j) return std::nullopt;
+    if (!j->is_object() || j->size() != 1 || !j->contains("clips") || !(*j)["clips"].is_object()) {
+        error = "expected {\"clips\": {\"se/name\": seconds, ...}}";
+        return std::nullopt;
     }
     std::unordered_map<std::string, double> lengths;
-    for (const auto& [path, length] : j["clips"].items()) {
+    for (const auto& [path, length] : (*j)["clips"].items()) {
         // "SE/" is a folder of its own (the classroom's sounds), apart from "se/".
         const auto under = [&path](std::string_view folder) {
             return path.starts_with(folder) && path.size() > folder.size();
         };
         if (!under("se/") && !under("SE/") && !under("bgm/")) {
-            logError("audio: ", name, ": clip '", path, "': expected a path se/NAME, SE/NAME or bgm/NAME");
-            return false;
+            error = "clip '" + path + "': expected a path se/NAME, SE/NAME or bgm/NAME";
+            return std::nullopt;
         }
         if (!length.is_number() || !std::isfinite(length.get<double>()) || length.get<double>() < 0) {
-            logError("audio: ", name, ": clip '", path, "': expected a length in seconds, got ", length.dump());
-            return false;
+            error = "clip '" + path + "': expected a length in seconds, got " + jsonTypeName(length);
+            return std::nullopt;
         }
         lengths[path] = length.get<double>();
     }
-    lengths_ = std::move(lengths);
+    return lengths;
+}
+
+bool AudioSystem::loadManifest() {
+    const std::filesystem::path file = dir_ / "manifest.json";
+    std::string error;
+    std::optional<std::unordered_map<std::string, double>> lengths;
+    if (std::optional<std::string> text = readTextFile(file, error)) lengths = parseManifest(*text, error);
+    if (!lengths) {
+        logError("audio: ", file.string(), ": ", error);
+        return false;
+    }
+    lengths_ = std::move(*lengths);
     clips_.clear();
     return true;
 }

@@ -5,6 +5,8 @@
 // the game does; the backend only follows what the sources decide.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,6 +121,9 @@ public:
 
     // Reads audio/manifest.json; false (logged) when missing or bad, and the old list stays.
     bool loadManifest();
+    // The clip lengths of a manifest's text; nullopt, with the reason (and the clip) in error, when bad.
+    static std::optional<std::unordered_map<std::string, double>> parseManifest(std::string_view text,
+                                                                               std::string& error);
     // Never null. A clip the manifest does not list is logged once and has length 0;
     // one without a file is logged once and plays silence for its length.
     std::shared_ptr<AudioClip> clip(const std::string& path);

@@ -14,6 +14,9 @@ namespace engine {
 
 namespace {
 
+// Every event hit-tests the whole scene; more than this would hold a run for many seconds.
+constexpr size_t kMaxEvents = 100'000;
+
 template <class T>
 bool number(const std::string& s, T& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -52,10 +55,15 @@ std::string parseLine(const std::vector<std::string>& t, InputReplay::Entry& out
 
 std::optional<InputReplay> InputReplay::load(const std::filesystem::path& path) {
     std::ifstream in(path);
-    if (!in) {
+    std::error_code ec;
+    if (!in || !std::filesystem::is_regular_file(path, ec)) {
         logError("input replay ", path.string(), ": cannot be read");
         return std::nullopt;
     }
+    return parse(in, path.string());
+}
+
+std::optional<InputReplay> InputReplay::parse(std::istream& in, const std::string& name) {
     InputReplay replay;
     std::string line;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
@@ -66,7 +74,12 @@ std::optional<InputReplay> InputReplay::load(const std::filesystem::path& path) 
         if (tokens.empty()) continue;
         Entry entry;
         if (std::string error = parseLine(tokens, entry); !error.empty()) {
-            logError("input replay ", path.string(), ":", lineNo, ": ", error);
+            logError("input replay ", name, ":", lineNo, ": ", error);
+            return std::nullopt;
+        }
+        if (replay.state_->entries.size() >= kMaxEvents) {
+            logError("input replay ", name, ":", lineNo, ": more than ", kMaxEvents,
+                     " events; a replay holds at most that many (an hour of busy tapping is a tenth of it)");
             return std::nullopt;
         }
         replay.state_->entries.push_back(entry);

@@ -5,6 +5,8 @@
 // '#' starts a comment; blank lines are ignored. Events play in time order,
 // equal times in file order.
 #include <filesystem>
+#include <istream>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +24,8 @@ public:
 
     // Null (and one error naming the file and line) on bad input.
     static std::optional<InputReplay> load(const std::filesystem::path& path);
+    // The same from the file's text; `name` names it in the error.
+    static std::optional<InputReplay> parse(std::istream& in, const std::string& name);
     // Feeds each event in the platform-events phase of the first frame whose
     // game time has reached it. Destroy the replay before the world and the input.
     void attach(World& world, Input& input);

@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 
 constexpr float kMetre = Physics2D::kUnitsPerMetre;
+constexpr float kMinShape = 0.01f;  // units
 constexpr float kDegreesPerRadian = static_cast<float>(180.0 / std::numbers::pi);
 
 b2Vec2 toB2(Vec2 v) { return {v.x / kMetre, v.y / kMetre}; }
@@ -334,12 +335,13 @@ Physics2D::Body& Physics2D::syncObject(GameObject& o, Rigidbody2D* rb, const std
             const Vec2 off = box->effectiveOffset(), size = box->effectiveSize();
             s.offset = {off.x * scale.x, off.y * scale.y};
             s.size = {size.x * absScale.x, size.y * absScale.y};
-            if (s.size.x > 0 && s.size.y > 0) s.kind = ShapeKind::Box;
+            // Smaller than this the physics cannot give the shape an area.
+            if (s.size.x >= kMinShape && s.size.y >= kMinShape) s.kind = ShapeKind::Box;
         } else if (of.kind == ShapeKind::Circle) {
             const auto* circle = static_cast<const CircleCollider2D*>(c);
             s.offset = {c->offset.x * scale.x, c->offset.y * scale.y};
             s.radius = circle->radius * std::max(absScale.x, absScale.y);
-            if (s.radius > 0) s.kind = ShapeKind::Circle;
+            if (s.radius >= kMinShape) s.kind = ShapeKind::Circle;
         }
         auto f = std::find_if(e.fixtures.begin(), e.fixtures.end(),
                               [c](const Fixture& x) { return x.collider.get() == c; });

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/platform/http.hpp"
 #include "engine/world.hpp"
@@ -19,25 +20,35 @@ std::optional<double> RemoteConfigService::number(const std::string& key) const 
     return it->second;
 }
 
-int RemoteConfigService::getInt(const std::string& key, int def) const {
-    auto v = number(key);
-    if (!v || *v != std::floor(*v) || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
-        return def;
-    return static_cast<int>(*v);
+int RemoteConfigService::intOf(const Values& values, const std::string& key, int def) {
+    auto it = values.find(key);
+    if (it == values.end()) return def;
+    const double v = it->second;
+    if (v != std::floor(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return def;
+    return static_cast<int>(v);
 }
 
-float RemoteConfigService::getFloat(const std::string& key, float def) const {
-    auto v = number(key);
-    return v ? static_cast<float>(*v) : def;
+float RemoteConfigService::floatOf(const Values& values, const std::string& key, float def) {
+    auto it = values.find(key);
+    return it == values.end() ? def : static_cast<float>(it->second);
+}
+
+int RemoteConfigService::getInt(const std::string& key, int def) const { return intOf(values_, key, def); }
+
+float RemoteConfigService::getFloat(const std::string& key, float def) const { return floatOf(values_, key, def); }
+
+bool RemoteConfigService::accepted(const Values& values, const std::string& from) const {
+    if (!validator_) return true;
+    const std::optional<std::string> refusal = validator_(values);
+    if (refusal) logWarning("remote config: refused the values from ", from, " (", *refusal, "); keeping the held ones");
+    return !refusal;
 }
 
 std::optional<RemoteConfigService::Values> RemoteConfigService::parseValues(const std::string& text,
                                                                            std::string& error) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not JSON";
-        return std::nullopt;
-    }
+    const std::optional<nlohmann::json> parsed = parseJson(text, error);
+    if (!parsed) return std::nullopt;
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) {
         error = "expected an object of numbers, got " + std::string(j.type_name());
         return std::nullopt;
@@ -97,7 +108,8 @@ void LocalFileRemoteConfig::fetch(const nlohmann::json&, const nlohmann::json&) 
 void LocalFileRemoteConfig::poll() {
     if (!fetching_) return;
     fetching_ = false;
-    if (!pending_) {
+    if (!pending_ || !accepted(*pending_, file_.string())) {
+        pending_.reset();
         complete(Origin::Failed);
         return;
     }
@@ -163,6 +175,11 @@ void HttpRemoteConfig::poll() {
     answer_.reset();
     if (!answer) {
         logWarning("remote config: fetch from ", address_, " failed: ", failure_);
+        complete(Origin::Failed);
+        return;
+    }
+    // Only an answer the game takes replaces the good one in the cache.
+    if (!accepted(*answer, address_)) {
         complete(Origin::Failed);
         return;
     }

@@ -40,10 +40,21 @@ public:
 
     // A JSON object whose every value is a number; nullopt (with the reason in error) otherwise.
     static std::optional<Values> parseValues(const std::string& text, std::string& error);
+    // The same lookups on any set of values.
+    static int intOf(const Values& values, const std::string& key, int def);
+    static float floatOf(const Values& values, const std::string& key, float def);
+
+    // The game's own check of a whole answer: the reason it is refused, or nullopt. A refused
+    // answer is neither held nor cached, and its fetch completes as Failed.
+    using Validator = std::function<std::optional<std::string>(const Values&)>;
+    void setValidator(Validator validator) { validator_ = std::move(validator); }
 
 protected:
     void complete(Origin origin);
+    // False (logged) when the validator refuses the values.
+    bool accepted(const Values& values, const std::string& from) const;
     Values values_;
+    Validator validator_;
 
 private:
     std::string userId_;

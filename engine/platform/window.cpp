@@ -122,6 +122,11 @@ bool Window::pollEvents(World& world, Input* input) {
     return open;
 }
 
+void Window::warn(const std::string& title, const std::string& message) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title.c_str(), message.c_str(), impl_->window) != 0)
+        logWarning("window: cannot show \"", message, "\": ", SDL_GetError());
+}
+
 void Window::present(const Image& screen) {
     Impl& m = *impl_;
     if (screen.width <= 0 || screen.height <= 0) return;

@@ -23,6 +23,8 @@ public:
     // Hands this frame's events on; returns false once the window was closed.
     bool pollEvents(World& world, Input* input);
     void present(const Image& screen);
+    // A message the player must see once (a warning box over the window until dismissed).
+    void warn(const std::string& title, const std::string& message);
 
 private:
     Window() = default;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 #include "engine/render/components.hpp"
 #include "engine/trace.hpp"
@@ -132,15 +133,21 @@ bool AnimationLibrary::loadDirectory(const std::filesystem::path& dir) {
 
 bool AnimationLibrary::loadFile(const std::filesystem::path& file) {
     const std::string name = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string error;
+    const std::optional<std::string> text = readTextFile(file, error);
+    if (!text) {
         logError("animations '", name, "': cannot read the file");
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    return loadText(*text, name);
+}
+
+bool AnimationLibrary::loadText(std::string_view text, const std::string& name) {
     try {
-        const json doc = json::parse(buffer.str());
+        std::string error;
+        const std::optional<json> read = parseJson(text, error);
+        if (!read) bad("top level", error);
+        const json& doc = *read;
         if (!doc.is_object()) bad("top level", "expected an object, got " + jsonTypeName(doc));
         for (const auto& [key, v] : doc.items())
             if (key != "controllers") bad("key '" + key + "'", "unknown key");
@@ -159,7 +166,7 @@ bool AnimationLibrary::loadFile(const std::filesystem::path& file) {
     } catch (const BadData& e) {
         logError("animations '", name, "': ", e.where, e.what.empty() ? "" : ": ", e.what);
     } catch (const json::exception& e) {
-        logError("animations '", name, "': not valid JSON: ", e.what());
+        logError("animations '", name, "': ", e.what());
     }
     return false;
 }

@@ -48,6 +48,8 @@ public:
     // the whole file is skipped. False when any file had an error.
     bool loadDirectory(const std::filesystem::path& dir);
     bool loadFile(const std::filesystem::path& file);
+    // One file's controllers from its text; `name` names it in errors.
+    bool loadText(std::string_view text, const std::string& name);
     const AnimationController* find(const std::string& name) const;  // nullptr when unknown
     size_t size() const { return controllers_.size(); }
 

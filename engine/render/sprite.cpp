@@ -1,11 +1,15 @@
 #include "engine/render/sprite.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/fields.hpp"
+#include "engine/json_file.hpp"
 #include "engine/log.hpp"
 
 namespace engine {
@@ -35,7 +39,9 @@ Rgba parseColor(const json& j, const std::string& sprite, const std::string& key
 // Two numbers; whole and positive when `size`.
 Vec2 parsePair(const json& j, const std::string& sprite, const std::string& key, bool size) {
     const bool ok = j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number();
-    if (ok && !size) return {j[0].get<float>(), j[1].get<float>()};
+    auto within = [&](const json& v) { return std::fabs(v.get<double>()) <= kMaxCoordinate; };  // NaN fails too
+    if (ok && !size && within(j[0]) && within(j[1]))
+        return {static_cast<float>(j[0].get<double>()), static_cast<float>(j[1].get<double>())};
     if (ok && j[0].is_number_integer() && j[1].is_number_integer() && j[0].get<int64_t>() > 0 &&
         j[1].get<int64_t>() > 0 && j[0].get<int64_t>() <= 4096 && j[1].get<int64_t>() <= 4096)
         return {j[0].get<float>(), j[1].get<float>()};
@@ -46,8 +52,9 @@ Vec2 parsePair(const json& j, const std::string& sprite, const std::string& key,
 
 SpriteAsset parseSprite(const std::string& name, const json& j) {
     if (!j.is_object()) throw AtlasError("sprite '" + name + "': expected an object, got " + j.dump());
-    for (auto& [key, value] : j.items()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
         static const char* known[] = {"size", "pivot", "palette", "rows", "color", "outline"};
+        const std::string& key = it.key();
         if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) ==
             std::end(known))
             throw AtlasError(where(name, key) + "unknown key");
@@ -126,25 +133,31 @@ bool SpriteLibrary::loadDirectory(const std::filesystem::path& dir) {
 }
 
 bool SpriteLibrary::loadAtlas(const std::filesystem::path& file) {
+    std::string error;
+    const std::optional<std::string> text = readTextFile(file, error);
+    if (!text) {
+        logError("sprite atlas ", file.string(), ": ", error, "; nothing loaded from it");
+        return false;
+    }
+    return loadAtlasText(*text, file.string());
+}
+
+bool SpriteLibrary::loadAtlasText(std::string_view text, const std::string& name) {
     std::vector<SpriteAsset> loaded;
+    const std::string atlas = std::filesystem::path(name).filename().string();
     try {
-        std::ifstream in(file);
-        if (!in) throw AtlasError("cannot open the file");
-        json doc;
-        try {
-            doc = json::parse(in);
-        } catch (const json::exception& e) {
-            throw AtlasError(std::string("not valid JSON: ") + e.what());
-        }
-        if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_object())
+        std::string error;
+        const std::optional<json> doc = parseJson(text, error);
+        if (!doc) throw AtlasError(error);
+        if (!doc->is_object() || !doc->contains("sprites") || !(*doc)["sprites"].is_object())
             throw AtlasError("expected {\"sprites\": {...}}");
-        for (auto& [name, value] : doc["sprites"].items()) {
-            loaded.push_back(parseSprite(name, value));
-            loaded.back().atlas = file.filename().string();
+        for (auto& [sprite, value] : (*doc)["sprites"].items()) {
+            loaded.push_back(parseSprite(sprite, value));
+            loaded.back().atlas = atlas;
         }
     } catch (const std::exception& e) {
         // The whole atlas is skipped: half an area's art is worse than a clear gap.
-        logError("sprite atlas ", file.string(), ": ", e.what(), "; nothing loaded from it");
+        logError("sprite atlas ", name, ": ", e.what(), "; nothing loaded from it");
         return false;
     }
     bool ok = true;

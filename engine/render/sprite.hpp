@@ -34,6 +34,8 @@ public:
     // Returns false when any atlas had an error.
     bool loadDirectory(const std::filesystem::path& dir);
     bool loadAtlas(const std::filesystem::path& file);
+    // One atlas from its text; `name` names it in errors and as the sprites' atlas.
+    bool loadAtlasText(std::string_view text, const std::string& name);
     void add(SpriteAsset asset);
     const SpriteAsset* find(const std::string& name) const;  // nullptr when unknown
     size_t size() const { return sprites_.size(); }

@@ -29,16 +29,56 @@ struct FarmCli : ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 };
 
-TEST_F(FarmCli, BadOptionsAndDatesExitWithTwo) {
-    for (const char* args : {"--bogus", "--clock \"2023-02-29 10:00:00\"", "--clock tomorrow", "--run-for -3",
-                             "--seed abc", "--scene ../etc"}) {
-        FarmRun r = runFarm(args);
-        EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
-        EXPECT_FALSE(r.output.empty()) << args;
-    }
+struct BadOption {
+    const char* args;   // "$DIR" stands for the test's folder
+    const char* named;  // what the message must name
+};
+
+class FarmCliBadOption : public FarmCli, public ::testing::WithParamInterface<BadOption> {};
+
+TEST_P(FarmCliBadOption, IsRefusedWithAClearMessageAndTwo) {
+    std::string args = GetParam().args;
+    for (size_t at = args.find("$DIR"); at != std::string::npos; at = args.find("$DIR"))
+        args.replace(at, 4, dir.string());
+    FarmRun r = runFarm("--headless --save-dir " + (dir / "save").string() + " " + args);
+    EXPECT_EQ(r.code, 2) << args << "\n" << r.output;
+    EXPECT_NE(r.output.find(GetParam().named), std::string::npos) << args << "\n" << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FarmCliBadOption,
+                         ::testing::Values(BadOption{"--bogus", "--bogus"},
+                                           BadOption{"--clock \"2023-02-29 10:00:00\"", "--clock"},
+                                           BadOption{"--clock tomorrow", "--clock"},
+                                           BadOption{"--clock \"\"", "--clock"},
+                                           BadOption{"--run-for -3", "--run-for"},
+                                           BadOption{"--run-for nan", "--run-for"},
+                                           BadOption{"--run-for inf", "--run-for"},
+                                           BadOption{"--seed abc", "--seed"},
+                                           BadOption{"--seed -1", "--seed"},
+                                           BadOption{"--seed 18446744073709551616", "--seed"},
+                                           BadOption{"--scene ../etc", "--scene"},
+                                           BadOption{"--input $DIR", "--input"},
+                                           BadOption{"--input $DIR/none.txt", "--input"},
+                                           BadOption{"--trace $DIR/missing/t.jsonl", "--trace"}));
+
+TEST_F(FarmCli, HelpListsTheOptionsAndTheLargestSeedIsTaken) {
     FarmRun help = runFarm("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.output.find("--run-for"), std::string::npos);
+    FarmRun r = runFarm("--headless --run-for 0 --seed 18446744073709551615 --save-dir " + (dir / "save").string());
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST_F(FarmCli, AnUnknownLanguageWarnsNamingTheKnownOnesAndTheFallback) {
+    FarmRun r = runFarm("--headless --run-for 0 --lang xx --save-dir " + (dir / "save").string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("--lang: the game has texts in ja, ko, en and zh_TW"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"xx\" falls back to English"), std::string::npos) << r.output;
+    for (const char* known : {"ja", "ko", "en_US", "zh_TW", "zh-Hant"}) {
+        FarmRun ok = runFarm(std::string("--headless --run-for 0 --lang ") + known + " --save-dir " +
+                             (dir / "save").string());
+        EXPECT_EQ(ok.output.find("--lang"), std::string::npos) << known << "\n" << ok.output;
+    }
 }
 
 TEST_F(FarmCli, HeadlessRunBootsIntoTheFarmOnTheGivenClockAndQuits) {
@@ -65,6 +105,19 @@ TEST_F(FarmCli, HeadlessRunBootsIntoTheFarmOnTheGivenClockAndQuits) {
     EXPECT_EQ(runs[0]["path"], "_11");
     EXPECT_EQ(runs[0]["device"].get<std::string>().substr(0, 18), "2027-01-03 11:40:0");
     EXPECT_NE(r.output.find("after 7 s of game time, 420 frames"), std::string::npos) << r.output;
+}
+
+TEST_F(FarmCli, ClocksAtTheEndsOfTheCalendarRunAndExitCleanly) {
+    // Past the last second of 9999 with a trace; and year 1, before anything the story knows.
+    for (const char* clock : {"9999-12-31 23:59:57", "0001-01-01 00:00:00"}) {
+        const fs::path trace = dir / "trace.jsonl";
+        FarmRun r = runFarm(std::string("--headless --clock \"") + clock + "\" --run-for 8 --save-dir " +
+                            (dir / "save").string() + " --trace " + trace.string());
+        EXPECT_EQ(r.code, 0) << clock << "\n" << r.output;
+        EXPECT_EQ(r.output.find("exception"), std::string::npos) << clock << "\n" << r.output;
+        EXPECT_NE(r.output.find("after 8 s of game time"), std::string::npos) << clock << "\n" << r.output;
+        EXPECT_GT(fs::file_size(trace), 0u);
+    }
 }
 
 TEST_F(FarmCli, AMissingSceneExitsWithOne) {

@@ -342,6 +342,43 @@ TEST_F(Http, AGoodAnswerIsRemoteAndIsCachedForTheNextStart) {
     EXPECT_EQ(s.number("maxDeadTime"), 96);
 }
 
+TEST_F(Http, AnAnswerTheGameRefusesLeavesTheCachedOneAsItWas) {
+    // A start with a cache hears Cached first, then the answer.
+    auto start = [&](const std::string& body, std::vector<Origin>& got, size_t completions) {
+        OneShotServer server(httpAnswer("200 OK", body));
+        engine::World world;
+        engine::HttpRemoteConfig s(world, server.address(), save);
+        world.services().remoteConfig = &s;
+        auto* tuning = world.createObject("main")->addComponent<core::remoteConfigScript>();
+        s.setOnFetchComplete([&](Origin o) {
+            got.push_back(o);
+            tuning->ApplyRemoteSettings(o);
+        });
+        pump(world, got, completions);  // the component's set-up fetched
+        const float held = tuning->maxDeadTime;
+        world.destroyAll();
+        world.services().remoteConfig = nullptr;
+        return held;
+    };
+    std::vector<Origin> got;
+    EXPECT_EQ(start(R"({"maxDeadTime": 96, "minDeadTime": 30})", got, 1), 96);
+    const std::string cached = [&] {
+        std::ifstream in(save / engine::HttpRemoteConfig::kCacheFileName);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_FALSE(cached.empty());
+    for (const char* refused : {R"({"minDeadTime": 0})", R"({"maxDeadTime": -5})"}) {
+        SCOPED_TRACE(refused);
+        engine::LogCapture log;
+        std::vector<Origin> next;
+        EXPECT_EQ(start(refused, next, 2), 96);
+        EXPECT_EQ(next.back(), Origin::Failed);
+        EXPECT_TRUE(log.contains("refused")) << log.text();
+        std::ifstream in(save / engine::HttpRemoteConfig::kCacheFileName);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cached);
+    }
+}
+
 TEST_F(Http, AnythingButAnObjectOfNumbersFails) {
     struct Case {
         const char* name;

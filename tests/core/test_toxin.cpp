@@ -285,9 +285,10 @@ TEST_F(ToxinTest, AStepReachingExactlyTheMaximumKills) {
         EXPECT_FLOAT_EQ(m->toxinValue, c.toxin + 5) << c.toxin;
     }
     EXPECT_TRUE(mavik->isBlock);
-    // Died within the day: one day lost, the saved toxin set back to 0.45 of the maximum.
+    // Died within the day: one day lost, the saved toxin set back to 0.45 of the maximum. A start
+    // moved past now would hold the day count at 0: it stops at now.
     EXPECT_FLOAT_EQ(store->getFloat("TOXIN_VALUE", -1), 0.45f * kMaxLife);
-    EXPECT_EQ(store->getDateTime("START_DATE", {}), kStart.addDays(1));
+    EXPECT_EQ(store->getDateTime("START_DATE", {}), kStart.addSeconds(10));
     EXPECT_EQ(store->getInt("DEAD", 0), 1);
     // The dead dog's base stays where it was and nothing more runs.
     EXPECT_EQ(m->cashToxinUpdateTime, kStart);
@@ -321,10 +322,12 @@ TEST_F(ToxinTest, DeathSetsTheStoryBackByTheDaysAway) {
             EXPECT_EQ(*written, std::set<std::string>{"DEAD"});
             continue;
         }
+        // The zone of the base goes with it when first kept and whenever it changes.
+        written->erase("CASH_TOXIN_UPDATE_UTC_OFFSET");
         EXPECT_EQ(*written, (std::set<std::string>{"TOXIN_VALUE", "CASH_TOXIN_UPDATE_TIME", "START_DATE", "DEAD"}));
         EXPECT_FLOAT_EQ(store->getFloat("TOXIN_VALUE", -1), 0.45f * kMaxLife);
         EXPECT_EQ(store->getDateTime("CASH_TOXIN_UPDATE_TIME", {}), to);
-        EXPECT_EQ(store->getDateTime("START_DATE", {}), kStart.addDays(c.lost));
+        EXPECT_EQ(store->getDateTime("START_DATE", {}), std::min(kStart.addDays(c.lost), to));
         // The moved start lies ahead of now only when more days were lost than the game has run.
         EXPECT_EQ(log.contains("start is change now!!!!!!!"), to < kStart.addDays(c.lost));
     }

@@ -62,9 +62,10 @@ TEST(DateTimeTest, TicksCountFromYearOne) {
     EXPECT_EQ(DateTime::make(1, 1, 2, 0, 0, 0, 1).ticksMs(), 86'400'001);
     // 730119 days, the figure other calendars agree on for 2000-01-01.
     EXPECT_EQ(DateTime::make(2000, 1, 1).ticksMs(), 63'082'281'600'000);
-    EXPECT_THROW(DateTime::fromTicksMs(-1), std::out_of_range);
-    EXPECT_THROW(DateTime::fromTicksMs(DateTime::make(9999, 12, 31, 23, 59, 59, 999).ticksMs() + 1),
-                 std::out_of_range);
+    // Outside the calendar: its nearest end.
+    EXPECT_EQ(DateTime::fromTicksMs(-1), DateTime());
+    EXPECT_EQ(DateTime::fromTicksMs(DateTime::make(9999, 12, 31, 23, 59, 59, 999).ticksMs() + 1),
+              DateTime::make(9999, 12, 31, 23, 59, 59, 999));
 }
 
 TEST(DateTimeTest, MakeRejectsOutOfRangeFields) {
@@ -148,20 +149,25 @@ TEST(DateTimeTest, DifferencesAreExact) {
     EXPECT_EQ(b - (b - a), a);
 }
 
-TEST(DateTimeTest, ResultsOutsideTheCalendarThrow) {
+TEST(DateTimeTest, ResultsOutsideTheCalendarStopAtItsEnds) {
     DateTime last = at("9999-12-31 23:59:59.999");
     DateTime first;
-    EXPECT_THROW(last.addMilliseconds(1), std::out_of_range);
-    EXPECT_THROW(last.addYears(1), std::out_of_range);
-    EXPECT_THROW(first.addDays(-1), std::out_of_range);
-    EXPECT_THROW(first.addMonths(-1), std::out_of_range);
-    EXPECT_THROW(first.addYears(std::numeric_limits<int>::max()), std::out_of_range);
-    EXPECT_THROW(first.addMonths(std::numeric_limits<int>::min()), std::out_of_range);
-    EXPECT_THROW(first.addDays(1e300), std::out_of_range);
-    EXPECT_THROW(first.addSeconds(std::numeric_limits<double>::quiet_NaN()), std::out_of_range);
-    EXPECT_THROW(first + TimeSpan(std::numeric_limits<int64_t>::max()), std::out_of_range);
-    EXPECT_THROW(last - TimeSpan(std::numeric_limits<int64_t>::min()), std::out_of_range);
+    EXPECT_EQ(last.addMilliseconds(1), last);
+    EXPECT_EQ(last.addYears(1), last);
+    EXPECT_EQ(first.addDays(-1), first);
+    EXPECT_EQ(first.addMonths(-1), first);
+    EXPECT_EQ(first.addYears(std::numeric_limits<int>::max()), last);
+    EXPECT_EQ(first.addMonths(std::numeric_limits<int>::min()), first);
+    EXPECT_EQ(first.addDays(1e300), last);
+    EXPECT_EQ(last.addDays(-1e300), first);
+    EXPECT_EQ(first.addSeconds(std::numeric_limits<double>::quiet_NaN()), first);
+    EXPECT_EQ(first + TimeSpan(std::numeric_limits<int64_t>::max()), last);
+    EXPECT_EQ(last - TimeSpan(std::numeric_limits<int64_t>::min()), last);
+    EXPECT_EQ(last - TimeSpan(std::numeric_limits<int64_t>::max()), first);
+    EXPECT_EQ(DateTime::fromTicksMs(-5), first);
+    EXPECT_EQ(TimeSpan::fromDays(1e300), TimeSpan(1'000'000'000'000'000'000LL));
     EXPECT_EQ(last.addYears(-9998).toString(), "0001-12-31 23:59:59.999");
+    EXPECT_EQ(last.addSeconds(-1).toString(), "9999-12-31 23:59:58.999");
 }
 
 TEST(DateTimeTest, ParseAcceptsOnlyTheThreeForms) {
@@ -188,7 +194,7 @@ TEST(TimeSpanTest, ConversionsRoundToMilliseconds) {
     EXPECT_EQ(TimeSpan::fromMinutes(90), TimeSpan::fromHours(1.5));
     EXPECT_EQ(TimeSpan::fromDays(1.5).totalHours(), 36.0);
     EXPECT_EQ(TimeSpan::fromDays(1.0 / 3).milliseconds(), 28'800'000);
-    EXPECT_THROW(TimeSpan::fromDays(1e300), std::out_of_range);
+    EXPECT_GT(TimeSpan::fromDays(1e300), DateTime::make(9999, 12, 31) - DateTime());  // capped, never thrown
 }
 
 TEST(TimeSpanTest, ArithmeticAndOrder) {

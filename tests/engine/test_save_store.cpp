@@ -431,5 +431,65 @@ TEST_F(SaveStoreTest, FallsBackToMemoryWhenNoFileCanBeMade) {
     EXPECT_EQ(readBytes(dir_ / "not-a-dir"), "x");
 }
 
+// What stands where the file should be, and cannot be opened as a save.
+struct InTheWay {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+};
+
+class UnusableSavePath : public SaveStoreTest, public ::testing::WithParamInterface<InTheWay> {};
+
+TEST_P(UnusableSavePath, IsMovedAsideAndAFreshSaveKeepsTheProgress) {
+    fs::create_directories(dir_);
+    GetParam().make(file());
+    {
+        LogCapture log;
+        auto s = open();
+        EXPECT_EQ(s->path(), file());
+        EXPECT_TRUE(s->persistent());
+        ASSERT_EQ(brokenFiles().size(), 1u) << log.text();
+        EXPECT_TRUE(log.contains("moved it to")) << log.text();
+        EXPECT_FALSE(log.contains("memory")) << log.text();
+        s->setInt("EXP", 7);
+    }
+    EXPECT_EQ(open()->getInt("EXP", 0), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnusableSavePath,
+    ::testing::Values(InTheWay{"AFolder",
+                               [](const fs::path& f) {
+                                   fs::create_directories(f);
+                                   writeBytes(f / "inside", "kept");
+                               }},
+                      InTheWay{"ADanglingLink", [](const fs::path& f) { fs::create_symlink(f.parent_path() / "gone", f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveStoreTest, AFolderThatCannotBeWrittenSaysSoAndStillPlaysFromTheSave) {
+    {
+        auto s = open();
+        s->setInt("EXP", 9);
+    }
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root writes anywhere: the check runs as nobody in a child.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        LogCapture log;
+        auto s = SaveStore::open(dir_);
+        const bool ok = s && !s->persistent() && log.contains("NOTHING will be saved") && s->getInt("EXP", 0) == 9;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    fs::permissions(dir_, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(open()->getInt("EXP", 0), 9);  // the save itself untouched
+}
+
 }  // namespace
 }  // namespace engine
