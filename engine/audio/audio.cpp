@@ -199,8 +199,9 @@ std::optional<std::unordered_map<std::string, double>> AudioSystem::parseManifes
     std::unordered_map<std::string, double> lengths;
     for (const auto& [path, length] : (*j)["clips"].items()) {
         // "SE/" is a folder of its own (the classroom's sounds), apart from "se/".
-        const auto under = [&path](std::string_view folder) {
-            return path.starts_with(folder) && path.size() > folder.size();
+        const std::string& clip = path;  // clang 14 cannot capture a structured binding
+        const auto under = [&clip](std::string_view folder) {
+            return clip.starts_with(folder) && clip.size() > folder.size();
         };
         if (!under("se/") && !under("SE/") && !under("bgm/")) {
             error = "clip '" + path + "': expected a path se/NAME, SE/NAME or bgm/NAME";
