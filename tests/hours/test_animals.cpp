@@ -15,6 +15,7 @@
 #include "hours/morning/kusa_naga.hpp"
 #include "hours/morning/niwatori.hpp"
 #include "hours/morning/usi.hpp"
+#include "tests/hours/animal_fixture.hpp"
 #include "tests/support/scene_harness.hpp"
 
 namespace hours {
@@ -31,14 +32,6 @@ core::HarnessOptions options() {
     o.animations["niwa"] = {{"idle", 1}, {"walk", 0.5}};
     o.animations["blade"] = {{"0", 1}, {"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}};
     return o;
-}
-
-std::string animal(const std::string& name, const std::string& type, const std::string& controller,
-                   const std::string& player) {
-    return R"({"id": ")" + name + R"(", "name": ")" + name + R"(", "components": [
-        {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-        {"type": "spriteAnimator", "fields": {"controller": ")" + controller + R"(", "startState": "idle"}},
-        {"type": ")" + type + R"(", "fields": {")" + player + R"(": ")" + name + R"("}}]})";
 }
 
 std::string farm() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "hours/morning/hour_7.hpp"
+#include "tests/hours/animal_fixture.hpp"
 #include "tests/support/scene_harness.hpp"
 #include "tests/support/shipped_farm.hpp"
 
@@ -35,14 +36,6 @@ core::HarnessOptions options() {
     for (const char* g : {"room", "kusa", "tuti"})
         for (int i = 0; i < 8; ++i) o.clips["se/asi_father_" + std::string(g) + "_" + std::to_string(i)] = 0.2;
     return o;
-}
-
-std::string animal(const std::string& name, const std::string& type, const std::string& controller,
-                   const std::string& player) {
-    return R"({"id": ")" + name + R"(", "name": ")" + name + R"(", "components": [
-        {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-        {"type": "spriteAnimator", "fields": {"controller": ")" + controller + R"(", "startState": "idle"}},
-        {"type": ")" + type + R"(", "fields": {")" + player + R"(": ")" + name + R"("}}]})";
 }
 
 std::string farm(bool weak) {
