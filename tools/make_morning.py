@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the morning hours' own props and writes those hours' parts of the farm scene.
 
-Writes data/sprites/morning.json, data/animations/morning.json and
-data/scenes/farm/_7.json (the milking: the barn door's two pictures, the milking
-machine with its "Default" and "use" states, the herd and the flock by reference).
+Writes data/sprites/morning.json, data/animations/morning.json and one part of
+data/scenes/farm/ per entry of PARTS: each hour (and the cheese kitchen's stove,
+which hours 9 and 10 share) gives its sprites, its animation controllers and its
+part. _7 is the milking: the barn door's two pictures, the milking machine with
+its "Default" and "use" states, the herd and the flock by reference.
 Standard library only, in the style of tools/make_art.py:
 
     python3 tools/make_morning.py
@@ -47,12 +49,12 @@ def milk_machine(attached):
     return c.sprite((8, 0))
 
 
-def sprites():
+def hour_7_sprites():
     return {"barn_door_open": barn_door(True), "barn_door_closed": barn_door(False),
             "milk_machine 0": milk_machine(False), "milk_machine 1": milk_machine(True)}
 
 
-def controllers():
+def hour_7_controllers():
     return {"milk_machine": {"speed": 1, "states": {
         "Default": {"frames": [["milk_machine 0", 1]], "loop": True},
         "use": {"frames": [["milk_machine 1", 1]], "loop": True}}}}
@@ -87,10 +89,39 @@ def hour_7():
     return {"objects": [scene, props]}
 
 
+def stove_sprites():
+    door = Canvas(12, 10)
+    door.rect(0, 0, 11, 9, "#1a1410")  # the open firebox
+    door.rect(11, 0, 11, 9, "#5a5a5a")  # the door swung open
+    door.outline(RIM)
+    fire = Canvas(8, 7)
+    for x, h, colour in ((1, 4, "#e04010"), (3, 6, "#f08020"), (5, 5, "#f0c040"), (6, 3, "#e04010")):
+        fire.rect(x, 0, x, h, colour)
+    return {"kamado_open": door.sprite((6, 0)), "kamado_fire": fire.sprite((4, 0))}
+
+
+def stove():
+    # The stove under the cheese pot: its open door and the fire, both hidden until an hour opens it.
+    return {"objects": [
+        sprite_object("kamado_open", "kamado_open", (650, BARN_FLOOR + 2), -6, active=False),
+        sprite_object("kamado_fire", "kamado_fire", (650, BARN_FLOOR + 3), -5, active=False)]}
+
+
+# Part name -> (sprites, controllers, part); each hour adds its own line.
+PARTS = {
+    "stove": (stove_sprites, dict, stove),
+    "_7": (hour_7_sprites, hour_7_controllers, hour_7),
+}
+
+
 def main():
-    (ROOT / "data/sprites/morning.json").write_text(json.dumps({"sprites": sprites()}, indent=1) + "\n")
-    (ROOT / "data/animations/morning.json").write_text(json.dumps({"controllers": controllers()}, indent=1) + "\n")
-    (ROOT / "data/scenes/farm/_7.json").write_text(json.dumps(hour_7(), indent=2) + "\n")
+    sprites, controllers = {}, {}
+    for name, (make_sprites, make_controllers, part) in PARTS.items():
+        sprites.update(make_sprites())
+        controllers.update(make_controllers())
+        (ROOT / f"data/scenes/farm/{name}.json").write_text(json.dumps(part(), indent=2) + "\n")
+    (ROOT / "data/sprites/morning.json").write_text(json.dumps({"sprites": sprites}, indent=1) + "\n")
+    (ROOT / "data/animations/morning.json").write_text(json.dumps({"controllers": controllers}, indent=1) + "\n")
 
 
 if __name__ == "__main__":
