@@ -107,9 +107,28 @@ def stove():
         sprite_object("kamado_fire", "kamado_fire", (650, BARN_FLOOR + 3), -5, active=False)]}
 
 
+def table_sprites():
+    glass = Canvas(3, 5)
+    glass.rect(0, 0, 2, 4, "#b8d8e8")
+    glass.rect(1, 0, 1, 2, "#e8f0f0")  # the water
+    cup = Canvas(5, 4)
+    cup.rect(0, 0, 3, 3, "#f0ece0")
+    cup.set(4, 1, "#f0ece0")  # the handle
+    cup.set(4, 2, "#f0ece0")
+    cup.outline(RIM)
+    return {"table_cop": glass.sprite((1, 0)), "table_cup": cup.sprite((2, 0))}
+
+
+def table():
+    # The glass and the cup on the living-room table: hours and dreams hide or move them, one object each.
+    return {"objects": [sprite_object("cop", "table_cop", (352, 193), -2),
+                        sprite_object("cup", "table_cup", (337, 193), -2)]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
     "stove": (stove_sprites, dict, stove),
+    "table": (table_sprites, dict, table),
     "_7": (hour_7_sprites, hour_7_controllers, hour_7),
 }
 
