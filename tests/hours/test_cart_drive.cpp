@@ -13,6 +13,7 @@
 #include "core/camera_target.hpp"
 #include "engine/render/components.hpp"
 #include "tests/support/scene_harness.hpp"
+#include "tests/support/shipped_farm.hpp"
 
 namespace hours {
 namespace {
@@ -406,6 +407,37 @@ TEST(CartDogRide, SitsHigherOnOddFramesAndStopsOnANameWithoutANumber) {
         const engine::RoutineHandle ride = cart.dogInCar(&riding);
         EXPECT_FALSE(h.world.scheduler().running(ride)) << bad;
     }
+}
+
+// The shipped farm's one horse and cart: parked outside, with every state the drives and
+// turns play, each drawn by sprites whose second word is a number.
+TEST(CartShipped, StandsParkedOnTheGravelWithTheStatesTheDrivesPlay) {
+    core::ShippedFarm farm("cart-shipped", engine::DateTime::make(2027, 1, 3, 7, 30, 0),
+                           [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
+    ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.frames(2);
+    engine::GameObject* car = farm.world.find("cart");
+    ASSERT_TRUE(car && car->activeInHierarchy());
+    EXPECT_EQ(car->position().x, 208);
+    EXPECT_EQ(car->position().y, -34);
+    EXPECT_EQ(car->getComponent<engine::SpriteRenderer>()->sortingOrder, -30);
+    auto* ani = car->getComponent<engine::SpriteAnimator>();
+    ASSERT_TRUE(ani);
+    EXPECT_EQ(ani->currentState(), "idle_empty");
+    const engine::AnimationController* data = farm.world.services().animations->find(ani->controller);
+    ASSERT_TRUE(data);
+    for (const char* state : {"idle", "idle_empty", "walk", "walk_back", "turn_1", "turn_2"}) {
+        const engine::AnimationState* s = data->state(state);
+        ASSERT_TRUE(s) << state;
+        for (const auto& frame : s->frames) {
+            const size_t space = frame.sprite.find(' ');
+            ASSERT_NE(space, std::string::npos) << frame.sprite;
+            EXPECT_EQ(frame.sprite.substr(0, space), "cart");
+            EXPECT_EQ(frame.sprite.find_first_not_of("0123456789", space + 1), std::string::npos) << frame.sprite;
+        }
+    }
+    EXPECT_NE(data->state("turn_1")->frames.front().sprite, data->state("walk")->frames.front().sprite);
+    EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
 }
 
 }  // namespace
