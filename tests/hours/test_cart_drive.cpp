@@ -210,22 +210,38 @@ TEST_P(CartDrive, BackingKeepsTheFacingAndEveryDriveEndsInItsOwnFacing) {
 TEST_P(CartDrive, HoofbeatsComeInPairsEverySixTenthsOfStateTime) {
     car->setPosition({0, -34, 0});
     h.clearEvents();
-    ASSERT_TRUE(driveTo(GetParam().distance));
-    std::vector<std::pair<double, int>> hooves;
-    for (const auto& e : h.events()) {
-        const std::string clip = e.details.value("clip", "");
-        if (e.kind == "sound" && clip.rfind("se/uma_asi_", 0) == 0) hooves.emplace_back(e.time, clip.back() - '0');
+    constexpr double dt = SceneHarness::kStep;
+    const engine::RoutineHandle drive = cart().moveCar(GetParam().distance, 0, "");
+    const double t0 = h.world.time().time;
+    double stateTime = ani->stateSpeed("walk") * dt;  // the walk's own clock, as the cart paced it
+    struct Hoof {
+        double time, stateTime;
+        int clip;
+    };
+    std::vector<Hoof> hooves;
+    size_t seen = 0;
+    while (h.world.scheduler().running(drive)) {
+        const double before = stateTime;
+        h.run(dt);
+        if (h.world.scheduler().running(drive)) stateTime += ani->stateSpeed("walk") * dt;
+        for (; seen < h.events().size(); ++seen) {
+            const core::TraceEvent& e = h.events()[seen];
+            const std::string clip = e.details.value("clip", "");
+            if (e.kind == "sound" && clip.rfind("se/uma_asi_", 0) == 0) hooves.push_back({e.time, before, clip.back() - '0'});
+        }
     }
     ASSERT_GE(hooves.size(), 20u);
-    EXPECT_NE(hooves.front().second, 0) << "never uma_asi_0 first";
-    const double drive0 = h.events().front().time;
-    EXPECT_GT(hooves.front().first - drive0, 0.6) << "the first pair after 0.6 s of a slower walk";
-    for (size_t i = 1; i < hooves.size(); ++i) EXPECT_NE(hooves[i].second, hooves[i - 1].second) << i;
-    for (size_t i = 0; i + 1 < hooves.size(); i += 2)
-        EXPECT_NEAR(hooves[i + 1].first - hooves[i].first, 0.25, SceneHarness::kStep) << i;
-    // At full speed the state runs at 1: a pair every 0.6 s of game time.
-    const size_t mid = hooves.size() / 2 & ~size_t(1);
-    EXPECT_NEAR(hooves[mid + 2].first - hooves[mid].first, 0.6, SceneHarness::kStep);
+    EXPECT_NE(hooves.front().clip, 0) << "never uma_asi_0 first";
+    for (size_t i = 1; i < hooves.size(); ++i) EXPECT_NE(hooves[i].clip, hooves[i - 1].clip) << i;
+    for (size_t i = 0; i + 1 < hooves.size(); i += 2) {
+        EXPECT_NEAR(hooves[i + 1].time - hooves[i].time, 0.25, dt) << "pair " << i / 2;
+        // Every 0.6 s of the walk's time: less often while the cart is slow.
+        EXPECT_NEAR(hooves[i].stateTime, 0.6 * double(i / 2 + 1), 0.02 * double(i / 2 + 1)) << "pair " << i / 2;
+        if (i >= 2) {
+            EXPECT_NEAR(hooves[i].stateTime - hooves[i - 2].stateTime, 0.6, 0.02) << "pair " << i / 2;
+        }
+    }
+    EXPECT_GT(hooves[0].time - t0, 0.62) << "the first pair comes later while the cart is slow";
 }
 
 TEST_P(CartDrive, TheCameraLeadsOnlyACartItFollows) {
@@ -233,19 +249,24 @@ TEST_P(CartDrive, TheCameraLeadsOnlyACartItFollows) {
     struct Case {
         const char* what;
         bool onCart, moving;
-        float midway, after;  // the offset halfway and after the drive
+        float to, midway, after;  // the offset halfway and after the drive from 0
     } const cases[] = {
-        {"following the cart", true, false, 4, 0},
-        {"following the man", false, false, 0, 0},
-        {"an offset move running", true, true, leadsWhileMoving ? 4.f : 10.f, leadsWhileMoving ? 0.f : 10.f},
+        {"following the cart", true, false, 100, 4, 0},
+        {"following the cart leftwards", true, false, -100, -4, 0},
+        {"following the man", false, false, 100, 0, 0},
+        {"an offset move running", true, true, 100, leadsWhileMoving ? 4.f : 10.f, leadsWhileMoving ? 0.f : 10.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         car->setPosition({0, -34, 0});
         target->changeParent(c.onCart ? Obj(car) : scene->father, true);
         if (c.moving) target->move(10, 0, 1);
-        const engine::RoutineHandle drive = cart().moveCar(100, 0, "");
-        h.run(4);
+        const engine::RoutineHandle drive = cart().moveCar(c.to, 0, "");
+        h.run(1);
+        if (!c.moving) {
+            EXPECT_NEAR(target->pos.x, c.midway / 2, 0.1) << "over 2 s";
+        }
+        h.run(3);
         EXPECT_NEAR(target->pos.x, c.midway, 1e-3);
         EXPECT_EQ(target->pos.y, 0);
         ASSERT_TRUE(h.runUntil([&] { return !h.world.scheduler().running(drive); }, 20));
