@@ -1208,6 +1208,17 @@ def kidney_controllers():
 
 # ---------------------------------------------------------------- animation states
 
+def sprite_object(id_, sprite, position, order, active=None, extra=None):
+    """A prop of a scene part: one sprite at a place. Tagged with the world's layer,
+    so the hour's colour reaches the props too."""
+    o = {"id": id_, "name": id_, "tag": "Back_World", "transform": {"position": list(position)},
+         "components": [{"type": "spriteRenderer", "fields": {"spriteName": sprite, "sortingOrder": order}}]
+         + (extra or [])}
+    if active is not None:
+        o["active"] = active
+    return o
+
+
 def seq(*frames):
     return [list(f) for f in frames]
 

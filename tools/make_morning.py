@@ -17,7 +17,7 @@ import math
 from pathlib import Path
 
 from make_animals import HORSE, four_legged
-from make_art import Canvas, shade
+from make_art import Canvas, shade, sprite_object
 
 ROOT = Path(__file__).resolve().parent.parent
 RIM = "#2a1a0e"
@@ -62,16 +62,6 @@ def hour_7_controllers():
     return {"milk_machine": {"speed": 1, "states": {
         "Default": {"frames": [["milk_machine 0", 1]], "loop": True},
         "use": {"frames": [["milk_machine 1", 1]], "loop": True}}}}
-
-
-def sprite_object(id_, sprite, position, order, active=None, extra=None):
-    # Tagged with the world's layer, so the hour's colour reaches the props too.
-    o = {"id": id_, "name": id_, "tag": "Back_World", "transform": {"position": list(position)},
-         "components": [{"type": "spriteRenderer", "fields": {"spriteName": sprite, "sortingOrder": order}}]
-         + (extra or [])}
-    if active is not None:
-        o["active"] = active
-    return o
 
 
 def hour_7():

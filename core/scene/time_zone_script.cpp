@@ -188,17 +188,43 @@ void timeZoneScript::proCameraStart(Obj parentObject) {
     cam->moveInstantlyTo({at.x + 1, at.y + 1});
 }
 
+RoutineHandle timeZoneScript::cameraOffset(float x, float y, float duration) {
+    GameObject* target = cameraTarget.get();
+    auto* follow = target ? target->getComponent<cameraTargetScript>() : nullptr;
+    return follow ? follow->move(x, y, duration) : RoutineHandle{};
+}
+
 // ---- music -------------------------------------------------------------------
 
 void timeZoneScript::bgmPlay(std::string bgmName, bool loop, float volume, bool randomStart) {
-    startRoutine(_bgmPlay(std::move(bgmName), loop, volume, randomStart), "bgmPlay");
+    // The latest request wins: one still waiting for the old piece to fade out is dropped.
+    if (bgmRequestRoutine) stopRoutine(bgmRequestRoutine);
+    bgmRequestRoutine = startRoutine(_bgmPlay(std::move(bgmName), loop, volume, randomStart), "bgmPlay");
+}
+
+float timeZoneScript::bgmVolumeFor(const std::string& bgmName, float volume) const {
+    return bgmName == bgm_forest && isRoom ? volume / 5 : volume;
+}
+
+void timeZoneScript::bgmFadeOut(engine::AudioSource& a, float duration) {
+    if (bgmFadeRoutine) stopRoutine(bgmFadeRoutine);
+    bgmFadeRoutine = fadeAudio(audio, a.volume(), 0, duration);
 }
 
 Routine timeZoneScript::_bgmPlay(std::string bgmName, bool loop, float volume, bool randomStart) {
     const std::string clip = "bgm/" + bgmName;
     engine::AudioSource* a = audio.get();
     if (!a) co_return;
-    if (a->isPlaying() && a->clip() == clip) co_return;  // the same piece goes on untouched
+    if (a->isPlaying() && a->clip() == clip) {
+        // Asked again while it fades out: it stays, at its volume.
+        if (bgmFadeRoutine && world().scheduler().running(bgmFadeRoutine)) {
+            stopRoutine(bgmFadeRoutine);
+            bgmFadeRoutine = {};
+            a->setVolume(bgmVolumeFor(bgmName, volume));
+            bgmVolume = volume;
+        }
+        co_return;  // the same piece goes on
+    }
     // This piece replaces whatever plays: an ambience still due after an earlier
     // piece played once must not cut in over it later.
     if (bgmFollowRoutine) {
@@ -206,8 +232,7 @@ Routine timeZoneScript::_bgmPlay(std::string bgmName, bool loop, float volume, b
         bgmFollowRoutine = {};
     }
     if (a->isPlaying()) {
-        if (bgmFadeRoutine) stopRoutine(bgmFadeRoutine);
-        bgmFadeRoutine = fadeAudio(audio, a->volume(), 0, 1);
+        bgmFadeOut(*a, 1);
         co_await bgmFadeRoutine;
         if (!(a = audio.get())) co_return;
     }
@@ -216,7 +241,7 @@ Routine timeZoneScript::_bgmPlay(std::string bgmName, bool loop, float volume, b
     a->setTime(randomStart ? random(static_cast<float>(a->clipLength()) * 0.7f) : 0.0);
     a->play();
     logInfo("bgmPlay------------------------");
-    a->setVolume(bgmName == bgm_forest && isRoom ? volume / 5 : volume);
+    a->setVolume(bgmVolumeFor(bgmName, volume));
     bgmVolume = volume;
     if (!loop) bgmFollowRoutine = startRoutine(_bgmFollow(a->clipLength()), "bgmFollow");
 }
@@ -240,8 +265,9 @@ Routine timeZoneScript::_bgmDilay(float dilayTime, std::string bgmName, bool loo
 void timeZoneScript::bgmStop(float duration) {
     engine::AudioSource* a = audio.get();
     if (!a || !a->isPlaying()) return;
-    if (bgmFadeRoutine) stopRoutine(bgmFadeRoutine);
-    bgmFadeRoutine = fadeAudio(audio, a->volume(), 0, duration);
+    if (bgmRequestRoutine) stopRoutine(bgmRequestRoutine);  // silence is the latest request
+    bgmRequestRoutine = {};
+    bgmFadeOut(*a, duration);
 }
 
 void timeZoneScript::bgmForestPlay(int hour) {

@@ -80,6 +80,7 @@ public:
     float bgmVolume = 1;
     RoutineHandle bgmFadeRoutine;
     RoutineHandle bgmFollowRoutine;  // the ambience that follows a piece played once
+    RoutineHandle bgmRequestRoutine;  // the latest music request, maybe waiting for a fade
     RoutineHandle kaidanRoutine;
     bool isKnock = false;
 
@@ -93,6 +94,8 @@ public:
     RoutineHandle wait(float duration);
     void backgroundSet(bool room, bool morning);
     void proCameraStart(Obj parentObject);
+    // Moves the camera target's offset from what it follows; 0 s sets it at once.
+    RoutineHandle cameraOffset(float x, float y, float duration);
     void bgmPlay(std::string bgmName, bool loop, float volume, bool randomStart);
     RoutineHandle bgmDilay(float dilayTime, std::string bgmName, bool loop, float volume, bool randomStart);
     void bgmStop(float duration);
@@ -161,6 +164,8 @@ public:
 private:
     Routine _wait(float duration);
     Routine _bgmPlay(std::string bgmName, bool loop, float volume, bool randomStart);
+    float bgmVolumeFor(const std::string& bgmName, float volume) const;
+    void bgmFadeOut(engine::AudioSource& a, float duration);
     Routine _bgmDilay(float dilayTime, std::string bgmName, bool loop, float volume, bool randomStart);
     Routine _bgmFollow(double after);
     Routine _sePlay(std::string seName, float delayTime, float volumeScale, bool loop);

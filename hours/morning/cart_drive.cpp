@@ -85,8 +85,7 @@ Routine driveRoutine(core::timeZoneScript& scene, Obj car, engine::Ref<SpriteAni
     // Some scenes never lead while the camera's offset is already on the move.
     const core::cameraTargetScript* atStart = follow(scene);
     const bool mayLead = !s.leadOnlyWhenStill || !atStart || !atStart->isMove;
-    if (mayLead && cameraFollows(scene, car))
-        follow(scene)->move(start.x < posX ? kLead : -kLead, 0, kLeadTime);
+    if (mayLead && cameraFollows(scene, car)) scene.cameraOffset(start.x < posX ? kLead : -kLead, 0, kLeadTime);
     float hoofTime = 0;
     int hoof = 0;
 
@@ -119,7 +118,7 @@ Routine driveRoutine(core::timeZoneScript& scene, Obj car, engine::Ref<SpriteAni
             if (topSpeed) speed = std::max(kSlowest, speed - kAcceleration * dt);
             if (once) {
                 once = false;
-                if (mayLead && cameraFollows(scene, car)) follow(scene)->move(0, 0, kLeadTime);
+                if (mayLead && cameraFollows(scene, car)) scene.cameraOffset(0, 0, kLeadTime);
             }
         }
         const float playback = speed * 0.5f / s.topSpeed + 0.5f;
@@ -264,9 +263,9 @@ RoutineHandle Cart::turnSecond(int facing, float x) const {
         scene.right(car);
     else
         scene.left(car);
-    if (core::cameraTargetScript* c = settings.turnSwingsCamera ? follow(scene) : nullptr) {
-        c->move(facing == 1 ? -kTurnSwing : kTurnSwing, 0, 0);
-        c->move(0, 0, kTurnSwingBack);
+    if (settings.turnSwingsCamera) {
+        scene.cameraOffset(facing == 1 ? -kTurnSwing : kTurnSwing, 0, 0);
+        scene.cameraOffset(0, 0, kTurnSwingBack);
     }
     carPosition(x, false);
     return carCross("turn_2");

@@ -594,7 +594,8 @@ TEST_F(FarmClock, EighteenTuftsSpreadAroundTheCamera) {
         float firstX;  // the tuft at offset -90
     };
     // The camera x is rounded half to even; each tuft lands within 5 of its place.
-    const Case cases[] = {{10.5f, false, 10 - 95}, {10.5f, true, 10 - 85}, {11.5f, false, 12 - 95}};
+    // (A camera at 10.5 would put the leftmost slot 90.5 behind it, where the tuft wraps at once.)
+    const Case cases[] = {{9.5f, false, 10 - 95}, {9.5f, true, 10 - 85}, {11.5f, false, 12 - 95}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cameraX << (c.highest ? " highest" : " lowest"));
         engine::ScopedRandom pinned(c.highest ? std::unique_ptr<engine::RandomSource>(new engine::HighestRandom)

@@ -238,6 +238,45 @@ TEST_F(SceneBase, TheSamePieceGoesOnAndAnotherFadesOutFirst) {
     bench.expectOrdered({{"sound", "music", "\"stop\"", t0 + 0.9, t0 + 1.1}, {"sound", "music", "bgm/am", t0 + 0.9, t0 + 1.1}});
 }
 
+// The hand-over from a scene that left the radio on: the next one asks for its
+// ambience and then for the radio again, at once or while the radio fades.
+TEST_F(SceneBase, TheLatestMusicRequestWins) {
+    struct Case {
+        const char* name;
+        double between;  // seconds between the two requests
+        const char* first;
+    } cases[] = {{"in the same frame", 0, "forest"}, {"in the middle of the fade", 0.5, "forest"},
+                 {"another piece pending", 0.5, "am"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tinyScene* s = activate();
+        s->bgmPlay("radio", true, 0.2f, false);
+        bench.run(1.2);
+        ASSERT_EQ(music()->clip(), "bgm/radio");
+        bench.clearEvents();
+        s->bgmPlay(c.first, true, 1, true);
+        bench.run(c.between);
+        s->bgmPlay("radio", true, 0.2f, false);
+        bench.run(0.05);
+        EXPECT_FLOAT_EQ(music()->volume(), 0.2f);
+        bench.run(3);
+        EXPECT_EQ(music()->clip(), "bgm/radio");
+        EXPECT_TRUE(music()->isPlaying());
+        EXPECT_FLOAT_EQ(music()->volume(), 0.2f);
+        EXPECT_EQ(bench.countEvents("sound", "music", "\"play\""), 0u);
+        EXPECT_EQ(bench.countEvents("sound", "music", "\"stop\""), 0u);
+    }
+    // The other way round the pending piece is replaced, never played.
+    tinyScene* s = activate();
+    bench.clearEvents();
+    s->bgmPlay("am", true, 1, false);
+    s->bgmPlay("radio", true, 0.2f, false);
+    bench.run(1.2);
+    EXPECT_EQ(music()->clip(), "bgm/radio");
+    EXPECT_EQ(bench.countEvents("sound", "music", "bgm/am"), 0u);
+    EXPECT_EQ(bench.countEvents("sound", "music", "bgm/radio"), 1u);
+}
+
 TEST_F(SceneBase, APiecePlayedOnceIsFollowedByTheAmbienceOfTheHourItEndsIn) {
     tinyScene* s = activate();
     s->bgmPlay("radio", false, 1, false);
