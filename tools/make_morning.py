@@ -95,11 +95,13 @@ CHEESE_STOVE_X = 650  # the world's cheese stove; its door and fire sit on its f
 
 
 def hour_9_sprites():
-    paddle = Canvas(3, 17)
-    paddle.rect(0, 0, 2, 4, "#b88a50")  # the blade, standing on its rest
-    paddle.rect(1, 5, 1, 16, "#8a5a30")  # the shaft
+    # Leaning on the stove at its rest; turned a quarter, its handle comes to the
+    # man's hand and the blade goes down into the pot.
+    paddle = Canvas(18, 15)
+    paddle.line((4, 3), (16, 13), "#8a5a30")  # the shaft
+    paddle.rect(0, 0, 4, 3, "#b88a50")  # the blade
     paddle.outline(RIM)
-    sprites = {"hera": paddle.sprite((1, 0))}
+    sprites = {"hera": paddle.sprite((13, 3))}
     for name, glass, label in (("bottle_nyusan", "#f0f0e8", "#60a0d0"), ("bottle_rennet", "#a86a3a", "#e0d0a0")):
         b = Canvas(4, 8)
         b.rect(0, 0, 3, 4, glass)  # the body
