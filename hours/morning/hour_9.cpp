@@ -55,8 +55,9 @@ void _9::backHome(const Obj& prop) {
     if (prop && parent) prop->setParent(parent.get(), true);
 }
 
+// Hidden at scale 0 while the man's picture draws both; shown again at (1, 1).
 void _9::dogScale(float scale) {
-    if (engine::GameObject* d = dog.get()) d->setLocalScale({d->localScale().x < 0 ? -scale : scale, scale, 1});
+    if (engine::GameObject* d = dog.get()) d->setLocalScale({scale, scale, 1});
 }
 
 void _9::run() {
@@ -101,7 +102,7 @@ void _9::loop() {
 void _9::reset() {
     dogTargetAttentionStop();
     dogTogetherStop();
-    if (engine::GameObject* d = dog.get()) d->setLocalScale({1, 1, 1});
+    dogScale(1);
     orderChange(hera, -5);
     rotateTo(hera, 0, 0);
     isHeraMix = false;

@@ -301,7 +301,7 @@ TEST_P(Hour9, AResetAfterEachStepOfTheOpeningPutsTheKitchenBack) {
     ASSERT_TRUE(h.loadJson(farm(weak)));
     // Every step of the opening and the first pass of stirring.
     EXPECT_GE(h.checkResetAfterEachStep({.objectPath = "_9", .message = "run", .maxSeconds = 420, .maxSteps = 150}),
-              weak ? 100 : 105);
+              weak ? 120 : 125);
 }
 
 TEST_P(Hour9, AResetAfterEachStepOfThePassPutsTheKitchenBack) {
@@ -309,7 +309,7 @@ TEST_P(Hour9, AResetAfterEachStepOfThePassPutsTheKitchenBack) {
     h.store->setInt("FIRST_INFOMATION_COUNT", 3);
     ASSERT_TRUE(h.loadJson(farm(GetParam())));
     EXPECT_GE(h.checkResetAfterEachStep({.objectPath = "_9", .message = "loop", .maxSeconds = 215, .maxSteps = 40}),
-              25);
+              30);
 }
 
 // "loop" is where "run" leads: compared once the first pass has climbed the step
