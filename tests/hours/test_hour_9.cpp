@@ -299,9 +299,10 @@ TEST_P(Hour9, AResetAfterEachStepOfTheOpeningPutsTheKitchenBack) {
     SceneHarness h(options(0.5));
     h.store->setInt("FIRST_INFOMATION_COUNT", 3);
     ASSERT_TRUE(h.loadJson(farm(weak)));
-    // Every step of the opening and the first pass of stirring.
-    EXPECT_GE(h.checkResetAfterEachStep({.objectPath = "_9", .message = "run", .maxSeconds = 420, .maxSteps = 150}),
-              weak ? 120 : 125);
+    // Every step of the opening, to the first of the stirring passes (the next test has those).
+    const int steps = weak ? 91 : 95;
+    EXPECT_EQ(h.checkResetAfterEachStep({.objectPath = "_9", .message = "run", .maxSeconds = 420, .maxSteps = steps}),
+              steps);
 }
 
 TEST_P(Hour9, AResetAfterEachStepOfThePassPutsTheKitchenBack) {
