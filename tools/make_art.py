@@ -127,6 +127,25 @@ SQUAT_LEGS = [((1, 4), (0, 1)), ((3, 4), (2, 1))]  # hips low: knees up and forw
 SIT_LEGS = [((2, 6), (2, 1)), ((3, 6), (3, 1))]     # on a chair: thighs level
 
 
+def hour_9_man_poses():
+    """The cheese pot: lifting and tipping a churn, pouring a bottle, the paddle, the match."""
+    P = {}
+    P["churn_lift"] = pose(lean=1, arms=[((1, 9), (4, 11)), ((3, 9), (6, 12))])
+    P["churn_tip"] = pose(lean=2, arms=[((2, 10), (5, 13)), ((4, 10), (8, 13))])
+    P["bottle_up"] = pose(lean=1, arms=[((-4, 8), (-4, 6)), ((4, 10), (6, 12))])
+    P["bottle_tip"] = pose(lean=2, arms=[((-4, 8), (-4, 6)), ((5, 10), (8, 12))])
+    P["bottle_shake"] = pose(lean=2, arms=[((-4, 8), (-4, 6)), ((5, 11), (7, 13))])
+    P["paddle_hold"] = pose(lean=1, arms=[((1, 8), (4, 9)), ((3, 8), (5, 9))])
+    P["paddle_dip"] = pose(lean=2, arms=[((2, 7), (5, 6)), ((4, 7), (6, 6))])
+    P["stir0"] = pose(lean=2, arms=[((2, 7), (4, 7)), ((4, 7), (5, 7))])
+    P["stir1"] = pose(lean=3, arms=[((3, 7), (6, 6)), ((5, 7), (8, 6))], body=1)
+    P["stir2"] = pose(lean=2, arms=[((2, 7), (5, 5)), ((4, 7), (7, 5))])
+    P["squat_match0"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((1, 5), (4, 4)), ((3, 5), (6, 3))])
+    P["squat_match1"] = pose(hip=2, lean=2, legs=SQUAT_LEGS, arms=[((1, 5), (4, 4)), ((4, 6), (6, 6))])
+    P["squat_match2"] = pose(hip=2, lean=3, legs=SQUAT_LEGS, arms=[((1, 5), (4, 4)), ((4, 4), (8, 2))])
+    return P
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -205,6 +224,7 @@ def man_poses():
     P["dog_in"] = pose(lean=3, arms=[((2, 8), (6, 6)), ((4, 8), (8, 6))], dog="curl", dogx=8, dogy=4)
     P["back_dognade0"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (5, 4))])
     P["back_dognade1"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (6, 3))])
+    P.update(hour_9_man_poses())
     return P
 
 
@@ -1223,6 +1243,19 @@ def seq(*frames):
     return [list(f) for f in frames]
 
 
+def hour_9_man_states():
+    L, O = True, False
+    return {
+        "milk_in": (seq(("carry", 0.2), ("churn_lift", 0.4), ("churn_tip", 1.4), ("churn_lift", 0.3), ("carry", 0.2)), O),
+        "bottle_in_0": (seq(("reach_mid", 0.3), ("bottle_up", 0.4), ("bottle_tip", 1.5), ("bottle_up", 0.3)), O),
+        "bottle_in_1": (seq(("bottle_up", 0.4), ("bottle_tip", 0.4), ("bottle_shake", 0.3), ("bottle_tip", 0.4),
+                             ("bottle_shake", 0.3), ("bottle_up", 0.3)), O),
+        "hera_in": (seq(("paddle_hold", 0.5), ("paddle_dip", 0.6)), O),
+        "hera_mix": (seq(("stir0", 0.3), ("stir1", 0.3), ("stir2", 0.3)), L),
+        "squat_fire": (seq(("squat_match0", 0.5), ("squat_match1", 0.3), ("squat_match2", 0.8), ("squat", 0.3)), O),
+    }
+
+
 def man_states():
     """State -> (frames of (pose, seconds), loop). Poses name frames of man_poses()."""
     L, O = True, False
@@ -1293,6 +1326,7 @@ def man_states():
         "dog_machine_in": (seq(("dog_lift", 0.8), ("dog_in", 1.0), ("reach_mid", 0.4), ("stand", 0.3)), O),
         "back_squat_dognade": (seq(("back_dognade0", 0.4), ("back_dognade1", 0.4)), L),
     }
+    S.update(hour_9_man_states())
     return S
 
 

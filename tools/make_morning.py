@@ -2,12 +2,9 @@
 """Draws the morning hours' own props and writes those hours' parts of the farm scene.
 
 Writes data/sprites/morning.json, data/animations/morning.json and one part of
-data/scenes/farm/ per entry of PARTS: each hour (and the cheese kitchen's stove,
-which hours 9 and 10 share) gives its sprites, its animation controllers and its
-part. _7 is the milking: the barn door's two pictures, the milking machine with
-its "Default" and "use" states, the herd and the flock by reference. The cart is
-the one horse and cart that hours 8, 11 and 15 drive, parked on the gravel by
-the house.
+data/scenes/farm/ per entry of PARTS: each hour, and each prop that several
+scenes share (the cheese kitchen's stove, the table's glass and cup, the one
+horse and cart), gives its sprites, its animation controllers and its part.
 Standard library only, in the style of tools/make_art.py:
 
     python3 tools/make_morning.py
@@ -18,6 +15,7 @@ from pathlib import Path
 
 from make_animals import HORSE, four_legged
 from make_art import Canvas, shade, sprite_object
+from make_world import CHEESE_STOVE_X  # the stove's door and fire sit on its fire hole
 
 ROOT = Path(__file__).resolve().parent.parent
 RIM = "#2a1a0e"
@@ -83,6 +81,65 @@ def hour_7():
     return {"objects": [scene, props]}
 
 
+
+
+def hour_9_sprites():
+    # Leaning on the stove at its rest; turned a quarter, its handle comes to the
+    # man's hand and the blade goes down into the pot.
+    paddle = Canvas(18, 15)
+    paddle.line((4, 3), (16, 13), "#8a5a30")  # the shaft
+    paddle.rect(0, 0, 4, 3, "#b88a50")  # the blade
+    paddle.outline(RIM)
+    sprites = {"hera": paddle.sprite((13, 3))}
+    for name, glass, label in (("bottle_nyusan", "#f0f0e8", "#60a0d0"), ("bottle_rennet", "#a86a3a", "#e0d0a0")):
+        b = Canvas(4, 8)
+        b.rect(0, 0, 3, 4, glass)  # the body
+        b.rect(1, 5, 2, 7, glass)  # the neck
+        b.rect(0, 2, 3, 3, label)
+        b.outline(RIM)
+        sprites[name] = b.sprite((2, 0))
+    tank = Canvas(9, 12)
+    tank.rect(1, 0, 7, 8, "#c8ccd0")  # the churn
+    tank.rect(2, 9, 6, 9, "#a8acb0")  # its shoulder
+    tank.rect(3, 10, 5, 11, "#e0e4e8")  # the lid
+    tank.rect(1, 6, 7, 6, "#a0a4a8")
+    tank.set(0, 7, "#707478")  # the handles
+    tank.set(8, 7, "#707478")
+    tank.outline(RIM)
+    sprites["milk_tank"] = tank.sprite((4, 0))
+    step = Canvas(10, 7)
+    step.rect(0, 0, 9, 5, "#8a5a30")
+    step.rect(0, 5, 9, 5, "#b07a44")  # the tread he stands on
+    step.rect(1, 1, 8, 3, "#6a4020")
+    step.outline(RIM)
+    sprites["kaidan_step"] = step.sprite((5, 0))
+    return sprites
+
+
+def hour_9_controllers():
+    return {}  # the cheese props have no states: the man carries, turns and places them
+
+
+def hour_9():
+    # The cheese kitchen's props, where the man takes them from and puts them back
+    # (the middle churn in front), so "loop" finds them as the opening leaves them.
+    tanks = [sprite_object(f"milkTank{i}", "milk_tank", (645 + 2 * i, BARN_FLOOR), -4 if i == 1 else -5)
+             for i in range(3)]
+    props = {"id": "cheeseProps", "name": "cheeseProps", "children": [
+        sprite_object("kaidanStep", "kaidan_step", (631, BARN_FLOOR), -3),
+        sprite_object("hera", "hera", (637, 186), -5),
+        sprite_object("bottleNyusan", "bottle_nyusan", (657, 194), -5),
+        sprite_object("bottleRennet", "bottle_rennet", (662, 194), -5),
+    ] + tanks}
+    moved = [t["id"] for t in tanks] + ["bottleNyusan", "bottleRennet", "hera"]
+    scene = {"id": "_9", "name": "_9", "active": False, "components": [{"type": "_9", "fields": {
+        "kamado_open": "kamado_open", "fire": "kamado_fire", "hera": "hera",
+        "bottle_nyusan": "bottleNyusan", "bottle_rennet": "bottleRennet", "milkTanks": [t["id"] for t in tanks],
+        "parent": "cheeseProps", "parentReturnObjects": moved,
+        "resetActiveTrueObjects": moved, "resetActiveFalseObjects": ["kamado_open", "kamado_fire"]}}]}
+    return {"objects": [scene, props]}
+
+
 def stove_sprites():
     door = Canvas(12, 10)
     door.rect(0, 0, 11, 9, "#1a1410")  # the open firebox
@@ -97,8 +154,8 @@ def stove_sprites():
 def stove():
     # The stove under the cheese pot: its open door and the fire, both hidden until an hour opens it.
     return {"objects": [
-        sprite_object("kamado_open", "kamado_open", (650, BARN_FLOOR + 2), -6, active=False),
-        sprite_object("kamado_fire", "kamado_fire", (650, BARN_FLOOR + 3), -5, active=False)]}
+        sprite_object("kamado_open", "kamado_open", (CHEESE_STOVE_X, BARN_FLOOR + 2), -6, active=False),
+        sprite_object("kamado_fire", "kamado_fire", (CHEESE_STOVE_X, BARN_FLOOR + 3), -5, active=False)]}
 
 
 def table_sprites():
@@ -221,6 +278,7 @@ PARTS = {
     "table": (table_sprites, dict, table),
     "_7": (hour_7_sprites, hour_7_controllers, hour_7),
     "cart": (cart_sprites, cart_controllers, cart),
+    "_9": (hour_9_sprites, hour_9_controllers, hour_9),
 }
 
 

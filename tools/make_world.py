@@ -553,6 +553,7 @@ ROOMS = [("barnRoom", "w_barn_in_0", -262, 136), ("barnRoom1", "w_barn_in_1", -1
          ("bedRoom", "w_bedroom", 410, 190), ("cheeseRoom", "w_cheese_kitchen", 600, 100),
          ("washingRoom", "w_washing_room", 700, 162)]
 HOUSE_FROM = 200
+CHEESE_STOVE_X = 614  # under the cheese pot, left of the step the man stirs from
 PASTURE_GATE = -475
 
 # The floors under them: (kind, from, to); the footsteps change at the same places.
@@ -653,7 +654,7 @@ def room():
         ("roomDesk", "room_desk", 481, 182, ORDER["furniture"], False),
         ("roomBed", "room_bed", 540, 182, ORDER["furniture"], False),
         ("roomDogBed", "room_dog_bed", 278, 182, ORDER["dog_bed"], False),
-        ("roomCheeseStove", "room_cheese_stove", 650, 182, ORDER["furniture"], False),
+        ("roomCheeseStove", "room_cheese_stove", CHEESE_STOVE_X, 182, ORDER["furniture"], False),
         ("roomBasin", "w_basin", 706, 182, ORDER["furniture"], False),
     ]
     for id_, sprite, x, y, order, flip in furniture:
