@@ -132,24 +132,23 @@ LAMP_GLOW = "#ffd890"
 
 
 def lantern(lit):
-    # Hangs from its pivot, four units above the handle: the length of a hook.
-    c = Canvas(7, 16)
-    c.line((1, 10), (3, 12), "#404040")  # the handle's ring
-    c.line((3, 12), (5, 10), "#404040")
-    c.rect(1, 9, 5, 9, "#303030")  # the cap
-    glass = "#ffe070" if lit else "#58606a"
-    c.rect(1, 2, 5, 8, glass)
+    # Held by its ring (the hand is three below the pivot) or hung by it from a hook.
+    c = Canvas(5, 11)
+    c.line((0, 7), (2, 9), "#404040")  # the ring
+    c.line((2, 9), (4, 7), "#404040")
+    c.rect(0, 6, 4, 6, "#303030")  # the cap
+    c.rect(0, 1, 4, 5, "#ffe070" if lit else "#58606a")  # the glass
     if lit:
-        c.rect(3, 3, 3, 6, "#fff8e0")  # the flame
-        c.set(2, 4, "#ffb040")
-        c.set(4, 4, "#ffb040")
+        c.rect(2, 2, 2, 4, "#fff8e0")  # the flame
+        c.set(1, 3, "#ffb040")
+        c.set(3, 3, "#ffb040")
     else:
-        c.rect(3, 3, 3, 4, "#3a3a3a")  # the cold wick
-    for x in (1, 5):
-        c.rect(x, 2, x, 8, "#303030")  # the frame
-    c.rect(1, 0, 5, 1, "#303030")  # the foot
+        c.rect(2, 2, 2, 3, "#3a3a3a")  # the cold wick
+    for x in (0, 4):
+        c.rect(x, 1, x, 5, "#303030")  # the frame
+    c.rect(0, 0, 4, 0, "#303030")  # the foot
     c.outline(RIM)
-    return c.sprite((3, 15))
+    return c.sprite((2, 10))
 
 
 def lantern_glow():
