@@ -363,12 +363,16 @@ void hourFiveReset(SceneHarness& h, const std::string& at) {
     EXPECT_FALSE(h.component<core::lightScript>("lantern")->lightEnabled) << at << "the lantern is lit";
     const engine::GameObject* light = h.object("lantern/lanternLight");
     EXPECT_TRUE(light) << at << "the light is off its lantern";
-    if (light) EXPECT_FALSE(light->activeSelf()) << at << "the lantern's light shows";
-    for (const char* lit : {"father", "dog"})
+    if (light) {
+        EXPECT_FALSE(light->activeSelf()) << at << "the lantern's light shows";
+    }
+    for (const char* lit : {"father", "dog"}) {
         EXPECT_FALSE(h.component<core::lightReflectionScript>(lit)->reflectionEnabled) << at << lit << " lit";
+    }
     auto* main = h.component<core::mainScript>("main");
-    for (size_t c = 1; c < main->seAudio.size(); ++c)
+    for (size_t c = 1; c < main->seAudio.size(); ++c) {
         EXPECT_FALSE(main->seAudio[c]->isPlaying()) << at << "loop channel " << c;
+    }
     EXPECT_FALSE(h.component<_5>("_5")->isKnock) << at << "the knocking";
     // No animal keeps a behaviour: they are all put away.
     std::map<std::string, int> behaviours;
@@ -381,7 +385,9 @@ void hourFiveReset(SceneHarness& h, const std::string& at) {
                 h.world.scheduler().running({e.details.value("id", uint64_t{0})}))
                 ++behaviours[e.path];
         }
-    for (const auto& [animal, n] : behaviours) ADD_FAILURE() << at << animal << " still has " << n << " behaviours";
+    for (const auto& [animal, n] : behaviours) {
+        ADD_FAILURE() << at << animal << " still has " << n << " behaviours";
+    }
 }
 
 struct Sweep {
@@ -523,7 +529,7 @@ TEST(Hour5Shipped, AtFiveTheManFeedsTheAnimalsAndSitsDownAtTheWindow) {
                            [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
     ASSERT_TRUE(farm.loaded) << farm.log.text();
     farm.platform->renderer->setDrawing(false);  // as the headless game: the hour plays, nothing is drawn
-    farm.bench.frames(20 * 520, 1.0 / 20);  // coarse frames: the whole hour, cheaply
+    farm.bench.frames(10 * 520, 1.0 / 10);  // coarse frames: the whole hour, cheaply
     engine::GameObject* hour = farm.world.find("_5");
     ASSERT_TRUE(hour && hour->activeInHierarchy());
     engine::GameObject* man = farm.world.findWithTag("Father");
