@@ -19,6 +19,11 @@ ColorAdjustmentScript* findColorAdjustment(const engine::World& world) {
     return o ? o->getComponent<ColorAdjustmentScript>() : nullptr;
 }
 
+void paintMarkedSprites(const engine::World& world, Color c) {
+    for (colorStatus* s : world.findObjectsOfType<colorStatus>())
+        if (auto* spr = s->gameObject().getComponent<engine::SpriteRenderer>()) spr->color = c;
+}
+
 void paintObject(GameObject* obj, Color c) {
     if (!obj) return;
     if (auto* s = obj->getComponent<engine::SpriteRenderer>()) s->color = c;
@@ -92,8 +97,7 @@ void ColorAdjustmentScript::hsvChange(int num) {
 
 void ColorAdjustmentScript::colorChange() {
     const Color c = zoneColor();
-    for (colorStatus* s : world().findObjectsOfType<colorStatus>())
-        if (auto* spr = s->gameObject().getComponent<engine::SpriteRenderer>()) spr->color = c;
+    paintMarkedSprites(world(), c);
     GameObject* mainObject = world().findWithTag("Main");
     const mainScript* main = mainObject ? mainObject->getComponent<mainScript>() : nullptr;
     if (!main) return;

@@ -68,6 +68,8 @@ public:
 
 // The zone component of the scene, or null.
 ColorAdjustmentScript* findColorAdjustment(const engine::World& world);
+// Every active sprite carrying a colorStatus takes c (the zone's colour, or a room light's).
+void paintMarkedSprites(const engine::World& world, engine::Color c);
 // Sets c on whatever colourable parts obj carries (sprite, interface picture, text).
 void paintObject(engine::GameObject* obj, engine::Color c);
 

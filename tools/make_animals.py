@@ -3,9 +3,10 @@
 
 Writes data/sprites/animals.json (three cows told apart by their patches, the horse,
 a chicken, a fly, ten grass tufts with three sway frames, five long-grass blades with
-their cut pictures), data/animations/animals.json (their states), and
-data/scenes/farm/animals.json (the herd, the flock and the flies, all put away until
-an hour shows them). Standard library only, in the style of tools/make_art.py:
+their cut pictures, the hand lantern lit and unlit with its glow, four hay bundles),
+data/animations/animals.json (their states), and data/scenes/farm/animals.json (the
+herd, the flock and the flies, all put away until an hour shows them; the lantern on
+its hook by the house door; the hay bundles, hidden until the man carries them). Standard library only, in the style of tools/make_art.py:
 
     python3 tools/make_animals.py
 
@@ -125,6 +126,63 @@ def blade(variant, cut):
     return c.sprite((5, 0))
 
 
+# ---------------------------------------------------------------- the lantern and the hay
+
+LAMP_GLOW = "#ffd890"
+
+
+def lantern(lit):
+    # Held by its ring (the hand is three below the pivot) or hung by it from a hook.
+    c = Canvas(5, 11)
+    c.line((0, 7), (2, 9), "#404040")  # the ring
+    c.line((2, 9), (4, 7), "#404040")
+    c.rect(0, 6, 4, 6, "#303030")  # the cap
+    c.rect(0, 1, 4, 5, "#ffe070" if lit else "#58606a")  # the glass
+    if lit:
+        c.rect(2, 2, 2, 4, "#fff8e0")  # the flame
+        c.set(1, 3, "#ffb040")
+        c.set(3, 3, "#ffb040")
+    else:
+        c.rect(2, 2, 2, 3, "#3a3a3a")  # the cold wick
+    for x in (0, 4):
+        c.rect(x, 1, x, 5, "#303030")  # the frame
+    c.rect(0, 0, 4, 0, "#303030")  # the foot
+    c.outline(RIM)
+    return c.sprite((2, 10))
+
+
+def lantern_glow():
+    c = Canvas(25, 25)
+    for y in range(25):
+        for x in range(25):
+            d = ((x - 12) ** 2 + (y - 12) ** 2) ** 0.5
+            if d <= 12:
+                c.set(x, y, LAMP_GLOW + ("50" if d < 5 else "34" if d < 9 else "1c"))
+    return c.sprite((12, 12))
+
+
+def lantern_pool():
+    # The light on the ground: its left end sits 13 left of the lamp.
+    c = Canvas(27, 3)
+    for x in range(27):
+        edge = min(x, 26 - x)
+        c.rect(x, 0, x, 0 if edge < 4 else 1 if edge < 9 else 2, LAMP_GLOW + ("28" if edge < 6 else "40"))
+    return c.sprite((0, 1))
+
+
+def hay_bundle(variant):
+    c = Canvas(11, 8)
+    straw, dark = ["#d8c060", "#e0c868", "#d0b458", "#dcc464"][variant], "#a88a38"
+    c.rect(0, 1, 10, 6, straw)
+    for k in range(variant % 2, 11, 2):
+        c.set(k, 7 if (k + variant) % 3 else 6, straw)  # loose straws on top
+        c.set(k, 3 + (k + variant) % 3, dark)
+    for x in (3, 7):
+        c.rect(x, 1, x, 6, "#7a5a2a")  # the twine
+    c.outline(RIM)
+    return c.sprite((5, 1))
+
+
 def main():
     sprites, controllers = {}, {}
     for i, colours in enumerate(COWS):
@@ -156,6 +214,11 @@ def main():
     blade_states["Default"] = {"frames": [["kusa_naga 0", 1]], "loop": True}
     controllers["kusa_naga"] = {"speed": 1, "states": blade_states}
 
+    sprites.update({"lantern 0": lantern(False), "lantern 1": lantern(True), "lantern_glow": lantern_glow(),
+                    "lantern_pool": lantern_pool()})
+    for v in range(HAY_BUNDLES):
+        sprites[f"hosikusa {v}"] = hay_bundle(v)
+
     (ROOT / "data/sprites/animals.json").write_text(json.dumps({"sprites": sprites}, indent=1) + "\n")
     (ROOT / "data/animations/animals.json").write_text(json.dumps({"controllers": controllers}, indent=1) + "\n")
     (ROOT / "data/scenes/farm/animals.json").write_text(json.dumps(scene_part(), indent=2) + "\n")
@@ -166,6 +229,10 @@ def main():
 BARN_FLOOR = 182
 DUNG_HEAP = (-152, BARN_FLOOR + 6)  # the flies circle over the heap in the barn
 CHICKENS = 5
+HAY_BUNDLES = 4
+LANTERN_HOOK = (347, -2)  # by the house door
+HAY_STACK = (112, BARN_FLOOR)  # where the bundles wait, hidden, in the barn's entrance
+LAMP_LIGHT = [1, 0.86, 0.62, 1]  # what the lantern paints on those near it
 
 
 def figure(id_, sprite, controller, script, player_field, position, extra=None, order=0):
@@ -183,7 +250,7 @@ def scene_part():
     cows = [figure(f"usi{i}", f"usi{i} 0", f"usi{i}", "usiScript", "usiAni", (-150 + 30 * i, BARN_FLOOR))
             for i in range(3)]
     hens = [figure(f"niwa{i}", "niwa 0", "niwa", "niwatoriScript", "niwaAni", (-60 + 40 * i, BARN_FLOOR),
-                   extra=[{"type": "lightReflectionScript"}], order=9) for i in range(CHICKENS)]
+                   extra=[reflection()], order=9) for i in range(CHICKENS)]
     flies = []
     for i, (dx, dy) in enumerate(((-6, 2), (4, 5), (10, 1))):
         x, y = DUNG_HEAP[0] + dx, DUNG_HEAP[1] + dy
@@ -201,7 +268,34 @@ def scene_part():
          "components": [{"type": "niwatoriGroupScript", "fields": {"niwas": [h["id"] for h in hens]}}],
          "children": hens},
         {"id": "haeGroup", "name": "haeGroup", "children": flies},
-    ]}
+        lantern_object(),
+    ] + hay_bundles()}
+
+
+def reflection():
+    return {"type": "lightReflectionScript", "fields": {"lightColor": LAMP_LIGHT, "distance": 40}}
+
+
+def lantern_object():
+    # Its light and the pool on the ground leave it while lit and come back when it goes out.
+    pool = {"id": "lanternPool", "name": "lanternPool", "transform": {"position": [-13, -25]}, "components": [
+        {"type": "spriteRenderer", "fields": {"spriteName": "lantern_pool", "sortingOrder": -19}}]}
+    light = {"id": "lanternLight", "name": "lanternLight", "tag": "Light", "active": False,
+             "transform": {"position": [0, -7]}, "components": [
+                 {"type": "spriteRenderer", "fields": {"spriteName": "lantern_glow", "sortingOrder": -20}}],
+             "children": [pool]}
+    return {"id": "lantern", "name": "lantern", "transform": {"position": list(LANTERN_HOOK)}, "components": [
+        {"type": "spriteRenderer", "fields": {"spriteName": "lantern 0", "sortingOrder": 11}},
+        {"type": "lightScript", "fields": {"bodySpr": "lantern", "onOffSprites": ["lantern 0", "lantern 1"],
+                                           "lightGroup": "lanternLight", "jimenLight": "lanternPool"}}],
+        "children": [light]}
+
+
+def hay_bundles():
+    return [{"id": f"hosikusa{i}", "name": f"hosikusa{i}", "active": False,
+             "transform": {"position": list(HAY_STACK)}, "components": [
+                 {"type": "spriteRenderer", "fields": {"spriteName": f"hosikusa {i}", "sortingOrder": 13}},
+                 reflection()]} for i in range(HAY_BUNDLES)]
 
 
 if __name__ == "__main__":

@@ -22,6 +22,70 @@ RIM = "#2a1a0e"
 BARN_FLOOR = 182
 
 
+def room_door_open():
+    # The bedroom door swung into the room: the dark doorway and the leaf seen edge-on.
+    c = Canvas(16, 30)
+    c.rect(0, 0, 15, 29, "#5a3a1e")
+    c.rect(2, 0, 13, 27, "#2a2018")
+    c.rect(3, 0, 12, 2, "#6a5a44")  # the bedroom's floor beyond
+    c.rect(13, 0, 15, 27, "#8a5a30")
+    c.rect(14, 12, 15, 13, "#d0b060")  # the knob
+    return c.sprite((8, 0))
+
+
+def house_door_open():
+    # The porch door from outside, open into the dark hall.
+    c = Canvas(15, 22)
+    c.rect(0, 0, 11, 21, "#8a5a30")
+    c.rect(1, 0, 10, 20, "#1e1812")
+    c.rect(2, 0, 9, 1, "#5a4a36")
+    c.rect(11, 0, 14, 20, "#6e4826")  # the leaf swung out
+    c.set(13, 10, "#d0b060")
+    return c.sprite((6, 0))
+
+
+def big_door_open():
+    # The barn's big door from outside, both leaves swung back against the boards.
+    c = Canvas(28, 36)
+    c.rect(4, 0, 23, 34, "#f0e8d8")
+    c.rect(5, 0, 22, 33, "#1e1a14")
+    c.rect(6, 0, 21, 2, "#6a5a3a")  # straw on the floor inside
+    for x0 in (0, 24):
+        c.rect(x0, 0, x0 + 3, 33, "#a83a2a")
+        c.line((x0, 0), (x0 + 3, 33), "#f0e8d8")
+    c.outline(RIM)
+    return c.sprite((4, 0))
+
+
+def hour_5_sprites():
+    return {"room_door_open": room_door_open(), "house_door_open": house_door_open(),
+            "barn_big_door_open": big_door_open()}
+
+
+def hour_5():
+    def door(id_, sprite, position, order, extra=None):
+        return sprite_object(id_, sprite, position, order, active=False, extra=extra)
+
+    doors = {"id": "wakingProps", "name": "wakingProps", "children": [
+        # The room's door takes the hour's colour when it opens, as the room around it.
+        door("roomDoorOpen", "room_door_open", (405, BARN_FLOOR), -26,
+             extra=[{"type": "colorStatus", "fields": {"startTimeZoneColorChange": True}}]),
+        door("houseDoorOpen", "house_door_open", (333, -25), -55),
+        door("barnDoorOpenOutside", "barn_big_door_open", (146, -34), -55),
+    ]}
+    bundles = [f"hosikusa{i}" for i in range(4)]
+    scene = {"id": "_5", "name": "_5", "active": False, "components": [{"type": "_5", "fields": {
+        "doorOpen_room": "roomDoorOpen", "doorOpen_farm": "barnDoorOpenOutside", "doorOpen_myhouse": "houseDoorOpen",
+        "lantern": "lantern", "usiGroup": "usiGroup", "uma": "uma", "niwaGroup": "niwaGroup",
+        "hosikusas": bundles, "roomLightColor": [1, 0.95, 0.84, 1], "cop": "cop", "cup": "cup",
+        # The doors shut and the hay goes away again, the lantern back on its hook; the animals
+        # leave the barn, the table gets its glass and cup back.
+        "resetActiveFalseObjects": ["roomDoorOpen", "houseDoorOpen", "barnDoorOpenOutside"] + bundles
+        + ["usiGroup", "uma", "niwaGroup"],
+        "resetActiveTrueObjects": ["lantern", "cop", "cup"]}}]}
+    return {"objects": [scene, doors]}
+
+
 def barn_door(open_):
     c = Canvas(20, 30)
     if open_:
@@ -276,6 +340,7 @@ def cart():
 PARTS = {
     "stove": (stove_sprites, dict, stove),
     "table": (table_sprites, dict, table),
+    "_5": (hour_5_sprites, dict, hour_5),
     "_7": (hour_7_sprites, hour_7_controllers, hour_7),
     "cart": (cart_sprites, cart_controllers, cart),
     "_9": (hour_9_sprites, hour_9_controllers, hour_9),

@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "core/camera_target.hpp"
 #include "engine/log.hpp"
 #include "engine/trace.hpp"
+#include "hours/morning/steps.hpp"
+#include "story/story_common.hpp"
 
 namespace hours {
 
@@ -31,9 +32,7 @@ const engine::MessageTable* _7::messages() const {
 
 void _7::mark(const char* form, int step, int cow) {
     if (!engine::trace().enabled()) return;
-    std::string marker = std::string(form) + " " + std::to_string(step);
-    if (cow >= 0) marker += " cow " + std::to_string(cow);
-    engine::trace().step(gameObject().path(), marker);
+    markStep(*this, form, step, cow >= 0 ? "cow " + std::to_string(cow) : std::string());
 }
 
 void _7::machineRides(bool withTheMan) {

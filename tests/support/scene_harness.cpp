@@ -107,8 +107,9 @@ std::string harnessActors() {
 
 void SceneHarness::writeData(const HarnessOptions& options) const {
     const fs::path data = dir / "data";
-    writeJson(data / "sprites" / "harness.json",
-              {{"sprites", {{"harness_pixel", {{"size", {1, 1}}, {"color", "#ffffff"}}}}}});
+    json sprites = {{"harness_pixel", {{"size", {1, 1}}, {"color", "#ffffff"}}}};
+    for (const std::string& name : options.sprites) sprites[name] = {{"size", {1, 1}}, {"color", "#ffffff"}};
+    writeJson(data / "sprites" / "harness.json", {{"sprites", sprites}});
     json controllers = json::object();
     for (const auto& [name, states] : options.animations) {
         json list = json::object();
@@ -430,6 +431,7 @@ void SceneHarness::checkAfterReset(ResetWatch& watch, const std::string& at) {
     watch.read(events_, world.scheduler());
     EXPECT_EQ(watch.markers, before) << at << "the scene went on after its reset";
     checkPlaces("2 s later: ");
+    if (watch.check.afterReset) watch.check.afterReset(*this, at);
 }
 
 bool SceneHarness::checkHere(ResetWatch& watch, const std::string& at) {

@@ -27,6 +27,8 @@ struct HarnessOptions {
     std::map<std::string, std::map<std::string, double>> animations;
     // "se/NAME" or "bgm/NAME" -> length in seconds.
     std::map<std::string, double> clips;
+    // More one-pixel sprites, by name (a hand-point table reads the number in its sprite's name).
+    std::vector<std::string> sprites;
 };
 
 struct TraceEvent {
@@ -60,6 +62,9 @@ struct ResetCheck {
     // Runs after the scene is loaded afresh, before the object is activated:
     // sets the form to check (the core's dogWeaker or over2030), say.
     std::function<void(SceneHarness&)> prepare;
+    // What else the scene's reset must leave (its lamps out, the dog at full size), checked
+    // in the world after the two seconds; `at` names the marker, for the messages.
+    std::function<void(SceneHarness&, const std::string& at)> afterReset;
 };
 
 class SceneHarness {
