@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "core/camera_target.hpp"
 #include "engine/log.hpp"
-#include "engine/trace.hpp"
+#include "hours/morning/hour_steps.hpp"
 
 namespace hours {
 
@@ -30,10 +29,7 @@ const engine::MessageTable* _7::messages() const {
 }
 
 void _7::mark(const char* form, int step, int cow) {
-    if (!engine::trace().enabled()) return;
-    std::string marker = std::string(form) + " " + std::to_string(step);
-    if (cow >= 0) marker += " cow " + std::to_string(cow);
-    engine::trace().step(gameObject().path(), marker);
+    stepMarker(gameObject(), form, step, cow >= 0 ? " cow " + std::to_string(cow) : std::string());
 }
 
 void _7::machineRides(bool withTheMan) {
@@ -59,8 +55,7 @@ void _7::run() {
     }
     backgroundSet(true, false);
     proCameraStart(father);
-    if (engine::GameObject* target = cameraTarget.get())
-        if (auto* follow = target->getComponent<core::cameraTargetScript>()) follow->move(0, 0, 0);
+    cameraOffset(cameraTarget, 0, 0, 0);
     if (dogWeaker) {
         startRoutine(ready_weaker(), "ready_weaker");
     } else {
@@ -90,8 +85,7 @@ Routine _7::_ready(bool weaker) {
 
     mark(form, 2);
     if (!weaker) dogTogether();
-    if (engine::GameObject* target = cameraTarget.get())
-        if (auto* follow = target->getComponent<core::cameraTargetScript>()) follow->move(4, 0, 4);
+    cameraOffset(cameraTarget, 4, 0, 4);
     co_await fatherMove(kMachinePlace, -1);
 
     mark(form, 3);

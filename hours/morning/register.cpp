@@ -1,5 +1,6 @@
 #include "engine/fields.hpp"
 #include "hours/morning/hae.hpp"
+#include "hours/morning/hour_6.hpp"
 #include "hours/morning/hour_7.hpp"
 #include "hours/morning/kusa.hpp"
 #include "hours/morning/kusa_naga.hpp"
@@ -19,6 +20,7 @@ void registerMorning() {
     r.add<kusaScript>("kusaScript");
     r.add<kusa_nagaScript>("kusa_nagaScript");
     r.add<car_cutScript>("car_cutScript");
+    r.add<_6>("_6");
     r.add<_7>("_7");
 }
 

@@ -56,6 +56,9 @@ struct ResetCheck {
     // Runs after the scene is loaded afresh, before the object is activated:
     // sets the form to check (the core's dogWeaker or over2030), say.
     std::function<void(SceneHarness&)> prepare;
+    // The scene's own checks (a player's state, the dog's scale), right after the
+    // reset and again two seconds later; `at` names the marker and the moment.
+    std::function<void(SceneHarness&, const std::string& at)> afterReset;
 };
 
 class SceneHarness {
