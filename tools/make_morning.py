@@ -6,6 +6,9 @@ data/scenes/farm/ per entry of PARTS: each hour (and the cheese kitchen's stove,
 which hours 9 and 10 share) gives its sprites, its animation controllers and its
 part. _7 is the milking: the barn door's two pictures, the milking machine with
 its "Default" and "use" states, the herd and the flock by reference.
+_6 is the coffee and the breakfast: the counter's props under one parent at
+(388, 215), the dripper's eight states, the fridge, the steam, the dog's dish
+and food, the table's cup and glass by reference.
 Standard library only, in the style of tools/make_art.py:
 
     python3 tools/make_morning.py

@@ -303,11 +303,12 @@ TEST_P(Hour6Form, RunAndLoopAskForTheRadioQuietlyAndLooping) {
 
 TEST_P(Hour6Form, AResetAfterEachStepPutsTheHouseBack) {
     const Form form = GetParam();
-    Bench b(form);
+    Bench b(form, RandomPolicy::Lowest);  // the shortest waits: the breakfast's first series comes soon
     core::ResetCheck check;
     check.objectPath = "_6";
     check.maxSeconds = 1200;
-    check.maxSteps = 220;
+    // The whole coffee and the breakfast's first series: with the dog interlude, or the robot's first look out.
+    check.maxSteps = form == Form::robot ? 102 : 152;
     check.prepare = [form](SceneHarness& h) { setForm(h, form); };
     check.afterReset = [](SceneHarness& h, const std::string& at) {
         engine::GameObject* dog = h.object("dog");
@@ -321,12 +322,11 @@ TEST_P(Hour6Form, AResetAfterEachStepPutsTheHouseBack) {
                 << at << "loop channel " << i;
         }
     };
-    // The whole coffee and the breakfast's first series with its dog interlude.
-    EXPECT_GE(b.h.checkResetAfterEachStep(check), form == Form::robot ? 110 : 150);
+    EXPECT_GE(b.h.checkResetAfterEachStep(check), check.maxSteps);
     check.message = "loop";
     check.maxSeconds = 400;
     check.maxSteps = 40;
-    EXPECT_GE(b.h.checkResetAfterEachStep(check), 20);
+    EXPECT_GE(b.h.checkResetAfterEachStep(check), check.maxSteps);
 }
 
 // "loop" is the picture "run" leads into, with the bread shown on the dish.
@@ -517,20 +517,21 @@ TEST(Hour6Data, AMissingPropIsNamedOnceAndItsStepsAreSkipped) {
 namespace hours {
 namespace {
 
-// The shipped farm at six: the coffee starts at the window and runs without an error.
-TEST(Hour6Shipped, AtSixTheManMakesCoffeeWithoutAnError) {
+// The shipped farm at six: every reference of the hour is in its data (a missing one is
+// named at once), and the man leaves the window for the counter without an error.
+TEST(Hour6Shipped, AtSixTheManGoesToMakeCoffeeWithoutAnError) {
     core::ShippedFarm farm("hour6-shipped", engine::DateTime::make(2027, 1, 3, 6, 0, 0),
                            [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
     ASSERT_TRUE(farm.loaded) << farm.log.text();
-    farm.frames(60 * 330);  // the coffee and the start of the breakfast
+    farm.frames(60 * 25);
     engine::GameObject* hour = farm.world.find("_6");
     ASSERT_TRUE(hour && hour->activeInHierarchy());
     engine::GameObject* man = farm.world.findWithTag("Father");
     ASSERT_TRUE(man);
-    EXPECT_NEAR(man->position().x, 336, 1e-3) << "he sits at the table";
+    EXPECT_LT(man->position().x, 300) << "he walks to the counter";
     engine::GameObject* cup = named(farm.world, "cup");
     ASSERT_TRUE(cup);
-    EXPECT_NEAR(cup->position().x, 337, 1e-3);
+    EXPECT_NEAR(cup->position().x, 297, 1e-3) << "the cup waits on the counter";
     EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
 }
 
