@@ -347,7 +347,8 @@ TEST_P(Hour6Form, LoopStartsWhereTheCoffeeEnds) {
                 ADD_FAILURE() << name;
                 continue;
             }
-            // The counter's props are where "run" leaves them in both cases; the table's are compared.
+            // On the counter "run" shifts the kettle, the ladle and the dripper along, which "loop"
+            // leaves as the scene holds them: only whether they show is compared there.
             const bool counter = name == "bottle" || name == "kettle" || name == "mill" || name == "dripper" ||
                                  name == "hisyaku" || name == "yuge";
             p.props[name] = std::string(o->activeSelf() ? "shown" : "hidden") +
