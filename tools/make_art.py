@@ -146,6 +146,117 @@ def hour_9_man_poses():
     return P
 
 
+# ---- hour 6: the coffee by hand and the breakfast at the table
+H6_TABLE_Y = 11  # the living-room table's top above the floor, where the seated man's states draw it
+
+
+def draw_hour_6_prop(c, name, hand):
+    """Props drawn by hour 6's states; "h6_table*" also lays the table in front of the seated man."""
+    hx, hy = hand
+    wood, steel, bread, coffee = "#8a5a30", "#a0a0a8", "#d8a050", "#4a2a14"
+    if name.startswith("h6_table"):
+        t = H6_TABLE_Y
+        c.rect(CX + 1, t, CX + 6, t, "#e8e8e0")  # the dish
+        if "bread" not in name:
+            c.rect(CX + 2, t + 1, CX + 5, t + 1, bread)
+        if "cup" not in name:
+            c.rect(CX - 1, t, CX + 2, t + 3, "#f0ece0")  # the cup
+            c.set(CX + 3, t + 2, "#f0ece0")
+        c.rect(CX + 6, t, CX + 8, t + 3, "#f8f4e8")  # the cream
+        c.rect(CX + 6, t + 3, CX + 8, t + 3, "#4070c0")
+        c.rect(CX + 9, t, CX + 15, t + 2, "#b08040")  # the basket
+    if name.endswith("bread"):
+        c.rect(hx, hy, hx + 2, hy + 1, bread)
+    elif name.endswith("cup"):
+        c.rect(hx, hy, hx + 2, hy + 2, "#f0ece0")
+        c.set(hx + 1, hy + 3, "#f0f4f8")  # steam
+    elif name.endswith("knife"):
+        c.line((hx, hy), (hx + 3, hy - 1), steel)
+    elif name == "h6_jar":
+        c.rect(hx, hy, hx + 2, hy + 3, "#c8dce0")
+        c.rect(hx + 1, hy + 1, hx + 1, hy + 2, "#5a3418")
+    elif name == "h6_jar_tip":
+        c.line((hx, hy), (hx + 3, hy - 1), "#c8dce0", 2)
+        c.set(hx + 4, hy - 2, "#5a3418")  # beans falling
+    elif name in ("h6_mill0", "h6_mill1"):
+        c.rect(hx - 2, hy - 3, hx + 2, hy, wood)  # the mill held at the chest
+        if name == "h6_mill0":
+            c.line((hx, hy + 1), (hx + 2, hy + 2), "#505058")
+        else:
+            c.line((hx, hy + 1), (hx - 2, hy + 2), "#505058")
+    elif name == "h6_mill_tip":
+        c.line((hx, hy), (hx + 3, hy + 1), wood, 2)
+        c.set(hx + 4, hy - 1, coffee)  # the ground coffee into the dripper
+    elif name == "h6_stream":
+        c.line((hx + 2, hy - 1), (hx + 2, hy - 4), "#c0e0f0")  # hot water from the spout
+    elif name == "h6_coffee_stream":
+        c.line((hx + 2, hy - 1), (hx + 2, hy - 3), coffee)
+    elif name == "h6_filter":
+        c.rect(hx + 1, hy - 4, hx + 3, hy - 3, "#e8e0d0")  # the used filter dropping
+
+
+def hour_6_man_poses():
+    P = {}
+    hold = [((-1, 8), (3, 8)), ((2, 8), (5, 9))]
+    P["h6_jar_hold"] = pose(arms=hold, prop="h6_jar")
+    P["h6_jar_tip"] = pose(lean=1, arms=[((-1, 8), (3, 9)), ((2, 9), (6, 10))], prop="h6_jar_tip")
+    P["h6_mill0"] = pose(arms=[((-1, 8), (2, 7)), ((3, 8), (5, 8))], prop="h6_mill0")
+    P["h6_mill1"] = pose(body=1, arms=[((-1, 8), (2, 7)), ((3, 7), (4, 6))], prop="h6_mill1")
+    P["h6_mill_tip"] = pose(lean=1, arms=[((0, 8), (3, 9)), ((3, 9), (6, 10))], prop="h6_mill_tip")
+    P["h6_kettle_lift"] = pose(arms=[((-4, 8), (-4, 6)), ((4, 9), (6, 10))])
+    P["h6_kettle_pour0"] = pose(lean=1, arms=[((-4, 8), (-4, 6)), ((5, 10), (7, 11))], prop="h6_stream")
+    P["h6_kettle_pour1"] = pose(lean=1, body=1, arms=[((-4, 8), (-4, 6)), ((5, 10), (8, 11))], prop="h6_stream")
+    P["h6_bin"] = pose(lean=3, arms=[((-3, 8), (-3, 6)), ((4, 7), (7, 5))], prop="h6_filter")
+    P["h6_pour_cup"] = pose(lean=1, arms=[((-4, 8), (-4, 6)), ((5, 9), (7, 10))], prop="h6_coffee_stream")
+    P["h6_sit_table"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 8), (3, 7)), ((2, 8), (5, 7))], prop="h6_table")
+    P["h6_sit_take_bread"] = pose(hip=5, lean=1, legs=SIT_LEGS, arms=[((1, 8), (3, 7)), ((4, 8), (9, 7))],
+                                  prop="h6_table")
+    P["h6_sit_knife"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 8), (4, 7)), ((3, 8), (6, 7))],
+                             prop="h6_table_knife")
+    P["h6_sit_bread"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 8), (3, 7)), ((3, 9), (4, 12))],
+                             prop="h6_table_bread")
+    P["h6_sit_chew"] = pose(hip=5, body=1, legs=SIT_LEGS, arms=[((1, 8), (3, 7)), ((3, 8), (5, 9))],
+                            prop="h6_table_bread")
+    P["h6_sit_cup"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 8), (3, 7)), ((3, 9), (4, 12))], prop="h6_table_cup")
+    P["h6_sit_look"] = pose(hip=5, legs=SIT_LEGS, back=True, arms=[((-4, 8), (-3, 6)), ((3, 8), (4, 7))],
+                            prop="h6_table")
+    P["h6_sit_look_cup"] = pose(hip=5, legs=SIT_LEGS, back=True, arms=[((-4, 8), (-3, 6)), ((3, 9), (4, 11))],
+                                prop="h6_table_cup")
+    return P
+
+
+def hour_6_man_states():
+    L, O = True, False
+    return {
+        "coffeebottle_in": (seq(("h6_jar_hold", 0.3), ("h6_jar_tip", 0.8), ("h6_jar_hold", 0.2), ("h6_jar_tip", 0.8),
+                                ("stand", 0.4)), O),
+        "mill_use": (seq(("h6_mill0", 0.3), ("h6_mill1", 0.3)), L),
+        "mill_in": (seq(("stand", 0.4), ("h6_mill_tip", 1.4), ("stand", 0.7)), O),
+        "kettle_in": (seq(("h6_kettle_lift", 0.6), ("h6_kettle_pour0", 0.6)), O),
+        "kettle_in_idle": (seq(("h6_kettle_pour0", 0.4), ("h6_kettle_pour1", 0.4)), L),
+        "kettle_out": (seq(("h6_kettle_pour0", 0.4), ("h6_kettle_lift", 0.6), ("stand", 0.3)), O),
+        "dripper_remove": (seq(("fronthand", 1.2), ("h6_bin", 1.0), ("fronthand", 0.3)), O),
+        "dripper_in": (seq(("fronthand", 0.4), ("h6_pour_cup", 1.6), ("fronthand", 0.4)), O),
+        "morning_panget": (seq(("h6_sit_table", 0.5), ("h6_sit_take_bread", 1.0), ("h6_sit_table", 0.5)), O),
+        "morning_paneat": (seq(("h6_sit_knife", 0.8), ("h6_sit_table", 0.3), ("h6_sit_knife", 0.9),
+                               ("h6_sit_bread", 0.5)), O),
+        "morning_eat": (seq(("h6_sit_bread", 0.8), ("h6_sit_chew", 0.8)), L),
+        "morning_coffee": (seq(("h6_sit_table", 0.4), ("h6_sit_cup", 1.6), ("h6_sit_table", 0.5)), O),
+        "morning_window": (seq(("h6_sit_table", 0.3), ("h6_sit_look", 0.5)), O),
+        "morning_window_idle": (seq(("h6_sit_look", 2.0), ("h6_sit_look_cup", 1.5)), L),
+        "morning_window_return": (seq(("h6_sit_look", 0.4), ("h6_sit_table", 0.4)), O),
+        "isu_cup": (seq(("sit", 0.4), ("h6_sit_cup", 1.6), ("sit", 0.5)), O),
+    }
+
+
+def hour_6_dog_states():
+    L = True
+    return {
+        "eat_get": (seq(("smell1", 0.3), ("eat0", 0.6)), False),
+        "eat": (seq(("eat0", 0.3), ("eat1", 0.3), ("eat0", 0.3), ("smell0", 0.3)), L),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -225,10 +336,13 @@ def man_poses():
     P["back_dognade0"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (5, 4))])
     P["back_dognade1"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (6, 3))])
     P.update(hour_9_man_poses())
+    P.update(hour_6_man_poses())
     return P
 
 
 def draw_prop(c, name, hand):
+    if name.startswith("h6_"):
+        return draw_hour_6_prop(c, name, hand)
     hx, hy = hand
     wood, steel, dark = "#8a5a30", "#c8ccd0", "#30302c"
     if name == "box":
@@ -1327,12 +1441,13 @@ def man_states():
         "back_squat_dognade": (seq(("back_dognade0", 0.4), ("back_dognade1", 0.4)), L),
     }
     S.update(hour_9_man_states())
+    S.update(hour_6_man_states())
     return S
 
 
 def dog_states():
     L, O = True, False
-    return {
+    return {**hour_6_dog_states(),
         "Default": (seq(("stand", 1.0), ("stand_wag", 0.2)), L),
         "idle": (seq(("stand", 1.0), ("stand_wag", 0.2)), L),
         "idle_sippo": (seq(("stand", 0.15), ("stand_wag", 0.15)), L),

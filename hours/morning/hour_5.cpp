@@ -5,7 +5,7 @@
 #include "core/color_adjustment.hpp"
 #include "core/main_script.hpp"
 #include "engine/log.hpp"
-#include "hours/morning/steps.hpp"
+#include "hours/morning/hour_steps.hpp"
 #include "story/machine_parts.hpp"
 #include "story/story_common.hpp"
 
@@ -120,53 +120,53 @@ void _5::reset() {
 
 Routine _5::_wakeUp(bool weaker) {
     const char* form = weaker ? "wakeUp_weaker" : "wakeUp";
-    markStep(*this, form, 1);
+    stepMarker(gameObject(), form, 1);
     fatherCross(bedIdle);
     dogCross(bedSleep);
     co_await wait(8);
 
-    markStep(*this, form, 2);
+    stepMarker(gameObject(), form, 2);
     sePlay("huton_1", 0.2f);
     sePlay("huton_0", 3.2f);
     co_await fatherCross(bedOut);
     co_await wait(2);
 
-    markStep(*this, form, 3);
+    stepMarker(gameObject(), form, 3);
     dogCross(bedWake);
     co_await wait(1);
 
-    markStep(*this, form, 4);
+    stepMarker(gameObject(), form, 4);
     orderChange(father, 6);
     co_await fatherMove(402, 0);
 
-    markStep(*this, form, 5);
+    stepMarker(gameObject(), form, 5);
     orderChange(father, 1);
     co_await wait(1);
 
-    markStep(*this, form, 6);
+    stepMarker(gameObject(), form, 6);
     fatherCross(getOneMiddle);
     co_await wait(0.5f);
 
-    markStep(*this, form, 7);
+    stepMarker(gameObject(), form, 7);
     show(doorOpen_room, true);
     sePlay("door_room");
     dogMove(411, 0, false);
     co_await wait(1);
 
-    markStep(*this, form, 8);
+    stepMarker(gameObject(), form, 8);
     right(father);
     co_await wait(1);
 
-    markStep(*this, form, 9);
+    stepMarker(gameObject(), form, 9);
     co_await fatherCross(squatIdle);
     co_await fatherCross(squatGet);
 
-    markStep(*this, form, 10);
+    stepMarker(gameObject(), form, 10);
     cameraOffset(13, -3, 5);
     co_await dogWaitMove("", "");
     co_await wait(1);
 
-    markStep(*this, form, 11);
+    stepMarker(gameObject(), form, 11);
     showDog(false);
     fatherCross(squatDogMix0);
     co_await wait(3);
@@ -175,26 +175,26 @@ Routine _5::_wakeUp(bool weaker) {
     fatherCross(squatDogMix0);
     co_await wait(3);
 
-    markStep(*this, form, 12);
+    stepMarker(gameObject(), form, 12);
     fatherCross(squatGet);
     showDog(true);
     left(dog);
     co_await wait(2);
 
-    markStep(*this, form, 13);
+    stepMarker(gameObject(), form, 13);
     co_await fatherCross(squatStand);
     co_await wait(1);
 
-    markStep(*this, form, 14);
+    stepMarker(gameObject(), form, 14);
     dogTargetAttention(father);
     cameraOffset(0, -3, 5);
     manWalk(weaker, 220, 0, {});
     co_await wait(1);
 
-    markStep(*this, form, 15);
+    stepMarker(gameObject(), form, 15);
     co_await dogMove(230, 0, false);
 
-    markStep(*this, form, 16);
+    stepMarker(gameObject(), form, 16);
     if (weaker)
         startRoutine(esayari_weaker(), "esayari_weaker");
     else
@@ -206,11 +206,11 @@ Routine _5::_esayari(bool weaker) {
     const Obj lamp = lanternObject();
     const std::string withLantern = frontHand;
 
-    markStep(*this, form, 1);
+    stepMarker(gameObject(), form, 1);
     co_await wait(1);
     co_await letterBox(false);
 
-    markStep(*this, form, 2);  // outside the house
+    stepMarker(gameObject(), form, 2);  // outside the house
     sePlay("door_open");
     moveTo(father, kStepX, kStepY, 0);
     dogPosition(309, false);
@@ -221,86 +221,86 @@ Routine _5::_esayari(bool weaker) {
     timeZoneHsvChange(doorOpen_myhouse);
     co_await wait(1);
 
-    markStep(*this, form, 3);
+    stepMarker(gameObject(), form, 3);
     co_await letterBox(true);
     co_await wait(1);
 
-    markStep(*this, form, 4);
+    stepMarker(gameObject(), form, 4);
     fatherCross(getOneMiddle);
     sePlay("door_close", 0.5f);
     co_await wait(0.65f);
 
-    markStep(*this, form, 5);
+    stepMarker(gameObject(), form, 5);
     show(doorOpen_myhouse, false);
     co_await wait(1);
 
-    markStep(*this, form, 6);
+    stepMarker(gameObject(), form, 6);
     fatherCross(idle);
     right(father);
     co_await wait(1);
 
-    markStep(*this, form, 7);
+    stepMarker(gameObject(), form, 7);
     sePlay("hook_0", 0.5f);
     if (lamp) co_await getMiddle(lamp, 0, 3, 1000);
 
-    markStep(*this, form, 8);
+    stepMarker(gameObject(), form, 8);
     left(father);
     co_await wait(1);
 
-    markStep(*this, form, 9);
+    stepMarker(gameObject(), form, 9);
     sePlay("lantern_on");
     if (lantern) lantern->lightOn();
     lightReflectionRiset();
     co_await wait(1);
 
-    markStep(*this, form, 10);  // down the steps
+    stepMarker(gameObject(), form, 10);  // down the steps
     kaidanSe(true);
     cameraOffset(0, 0, 1);
     fatherCross("walk" + withLantern);
     co_await moveTo(father, 330, -34, 1);
 
-    markStep(*this, form, 11);
+    stepMarker(gameObject(), form, 11);
     fatherCross(idle + withLantern);
     kaidanSe(false);
     co_await wait(1);
 
-    markStep(*this, form, 12);
+    stepMarker(gameObject(), form, 12);
     dogTogether();
     co_await manWalk(weaker, 146, 0, withLantern);
 
-    markStep(*this, form, 13);
+    stepMarker(gameObject(), form, 13);
     orderChange(father, -13);
     orderChange(dog, -12);
     co_await wait(1);
 
-    markStep(*this, form, 14);
+    stepMarker(gameObject(), form, 14);
     fatherCross(getOneMiddle);
     co_await wait(0.65f);
 
-    markStep(*this, form, 15);
+    stepMarker(gameObject(), form, 15);
     if (lantern) lantern->lightOff();
     show(doorOpen_farm, true);
     timeZoneHsvChange(doorOpen_farm);
     sePlay("door_open");
     co_await wait(1);
 
-    markStep(*this, form, 16);
+    stepMarker(gameObject(), form, 16);
     fatherCross(idle + withLantern);
     co_await wait(1);
 
-    markStep(*this, form, 17);
+    stepMarker(gameObject(), form, 17);
     dogTogetherStop();
     fatherMove(112, 0, withLantern);
     co_await wait(1);
 
-    markStep(*this, form, 18);
+    stepMarker(gameObject(), form, 18);
     co_await dogMove(112, 0, false);
     co_await wait(1);
 
-    markStep(*this, form, 19);
+    stepMarker(gameObject(), form, 19);
     co_await letterBox(false);
 
-    markStep(*this, form, 20);  // inside the barn
+    stepMarker(gameObject(), form, 20);  // inside the barn
     orderChange(father, 10);
     orderChange(dog, 15);
     cameraOffset(0, -3, 0);
@@ -324,23 +324,23 @@ Routine _5::_esayari(bool weaker) {
     backgroundSet(true, false);
     co_await wait(1);
 
-    markStep(*this, form, 21);
+    stepMarker(gameObject(), form, 21);
     co_await letterBox(true);
 
-    markStep(*this, form, 22);
+    stepMarker(gameObject(), form, 22);
     RoutineHandle toTheHook = manWalk(weaker, 25, 0, withLantern);
     co_await wait(1);
 
-    markStep(*this, form, 23);
+    stepMarker(gameObject(), form, 23);
     dogTogether();
     co_await toTheHook;
     co_await wait(1);
 
-    markStep(*this, form, 24);
+    stepMarker(gameObject(), form, 24);
     fatherCross(getOneUp);
     co_await wait(0.55f);
 
-    markStep(*this, form, 25);
+    stepMarker(gameObject(), form, 25);
     fatherNotHave();
     if (lamp) moveTo(lamp, kBarnHookX, kBarnHookY, 0);
     sePlay("hook_1");
@@ -354,7 +354,7 @@ Routine _5::_esayari(bool weaker) {
     co_await wait(2);
 
     for (size_t i = 0; i < kBundles; ++i) co_await hay(form, i);
-    markStep(*this, form, "26.7");
+    stepMarker(gameObject(), form, "26.7");
     co_await fatherMove(9, 0);
     if (weaker) {
         orderChange(dog, 15);
@@ -362,22 +362,22 @@ Routine _5::_esayari(bool weaker) {
     }
     co_await wait(1);
 
-    markStep(*this, form, 27);
+    stepMarker(gameObject(), form, 27);
     fatherCross(getOneUp);
     if (weaker) dogCross(huseSippo);
     co_await wait(0.55f);
 
-    markStep(*this, form, 28);
+    stepMarker(gameObject(), form, 28);
     if (lamp) fatherHave(lamp, 0, 4);
     sePlay("hook_0");
     co_await wait(0.4f);
 
-    markStep(*this, form, 29);
+    stepMarker(gameObject(), form, 29);
     fatherCross(idle + withLantern);
     if (weaker) dogCross(sitSippo);
     co_await wait(1);
 
-    markStep(*this, form, 30);
+    stepMarker(gameObject(), form, 30);
     RoutineHandle toTheDoor = manWalk(weaker, 192, 0, withLantern);
     if (weaker) {
         co_await wait(1);
@@ -387,10 +387,10 @@ Routine _5::_esayari(bool weaker) {
     co_await toTheDoor;
     co_await wait(2);
 
-    markStep(*this, form, 31);
+    stepMarker(gameObject(), form, 31);
     co_await letterBox(false);
 
-    markStep(*this, form, 32);  // outside the barn
+    stepMarker(gameObject(), form, 32);  // outside the barn
     dogTogetherStop();
     orderChange(father, -13);
     orderChange(dog, -12);
@@ -404,75 +404,75 @@ Routine _5::_esayari(bool weaker) {
     backgroundSet(false, false);
     co_await wait(1);
 
-    markStep(*this, form, 33);
+    stepMarker(gameObject(), form, 33);
     co_await letterBox(true);
 
-    markStep(*this, form, 34);
+    stepMarker(gameObject(), form, 34);
     RoutineHandle toTheBarnDoor = fatherMove(157, -1, withLantern);
     dogMove(165, 0, false);
     dogWaitMove(sitIdle, "");
     co_await toTheBarnDoor;
     co_await wait(1);
 
-    markStep(*this, form, 35);
+    stepMarker(gameObject(), form, 35);
     fatherCross(getOneMiddle);
     co_await wait(0.5f);
 
-    markStep(*this, form, 36);
+    stepMarker(gameObject(), form, 36);
     sePlay("door_close");
     show(doorOpen_farm, false);
     co_await wait(1);
 
-    markStep(*this, form, 37);
+    stepMarker(gameObject(), form, 37);
     orderChange(father, 1);
     orderChange(dog, 5);
     RoutineHandle toTheHouse = manWalk(weaker, 327, 0, withLantern);
     co_await wait(2);
 
-    markStep(*this, form, 38);
+    stepMarker(gameObject(), form, 38);
     dogMove(317, 0, false);
     co_await toTheHouse;
     co_await wait(1);
 
-    markStep(*this, form, 39);  // up the steps
+    stepMarker(gameObject(), form, 39);  // up the steps
     kaidanSe(true);
     fatherCross("walk" + withLantern);
     co_await moveTo(father, kStepX, kStepY, 1);
 
-    markStep(*this, form, 40);
+    stepMarker(gameObject(), form, 40);
     kaidanSe(false);
     fatherCross(idle + withLantern);
     co_await wait(1);
 
-    markStep(*this, form, 41);
+    stepMarker(gameObject(), form, 41);
     if (lantern) lantern->lightOff();
     lightReflectionStop();
     sePlay("lantern_on");
     co_await wait(1);
 
-    markStep(*this, form, 42);
+    stepMarker(gameObject(), form, 42);
     fatherCross(getOneMiddle);
     co_await wait(0.5f);
 
-    markStep(*this, form, 43);
+    stepMarker(gameObject(), form, 43);
     fatherNotHave();
     if (lamp) moveTo(lamp, kHookX, kHookY, 0);
     sePlay("hook_1");
     co_await wait(1);
 
-    markStep(*this, form, 44);
+    stepMarker(gameObject(), form, 44);
     fatherCross(getOneMiddle);
     co_await wait(0.5f);
 
-    markStep(*this, form, 45);
+    stepMarker(gameObject(), form, 45);
     show(doorOpen_myhouse, true);
     sePlay("door_open");
     co_await wait(1);
 
-    markStep(*this, form, 46);
+    stepMarker(gameObject(), form, 46);
     co_await letterBox(false);
 
-    markStep(*this, form, 47);  // in the house
+    stepMarker(gameObject(), form, 47);  // in the house
     fatherPosition(219, true);
     dogPosition(210, true);
     backgroundSet(true, false);
@@ -481,79 +481,79 @@ Routine _5::_esayari(bool weaker) {
     sePlay("door_close", 0.5f);
     co_await wait(1);
 
-    markStep(*this, form, 48);
+    stepMarker(gameObject(), form, 48);
     co_await letterBox(true);
 
-    markStep(*this, form, 49);
+    stepMarker(gameObject(), form, 49);
     co_await fatherMove(213, 0);
 
-    markStep(*this, form, 50);
+    stepMarker(gameObject(), form, 50);
     fatherCross(getOneMiddle);
     co_await wait(0.5f);
 
-    markStep(*this, form, 51);  // the room light
+    stepMarker(gameObject(), form, 51);  // the room light
     sePlay("switch_0");
     core::paintMarkedSprites(world(), roomLightColor);
     co_await wait(1);
 
-    markStep(*this, form, 52);
+    stepMarker(gameObject(), form, 52);
     RoutineHandle toTheRadio = fatherMove(351, 0);
     co_await wait(1);
 
-    markStep(*this, form, 53);
+    stepMarker(gameObject(), form, 53);
     dogMove(kDogUnderTable, 0, false);
     co_await toTheRadio;
     co_await wait(1);
 
-    markStep(*this, form, 54);
+    stepMarker(gameObject(), form, 54);
     fatherCross(getOneUp);
     co_await wait(0.5f);
 
-    markStep(*this, form, 55);
+    stepMarker(gameObject(), form, 55);
     sePlay("radio_on");
     bgmDilay(2.2f, bgm_radio, true, 0.2f, false);
     co_await wait(1);
 
-    markStep(*this, form, 56);
+    stepMarker(gameObject(), form, 56);
     dogTargetAttentionStop();
     left(father);
     co_await wait(1);
 
-    markStep(*this, form, 57);
+    stepMarker(gameObject(), form, 57);
     co_await fatherCross(squatIdle);
 
     co_await petting(form);
 
-    markStep(*this, form, 59);
+    stepMarker(gameObject(), form, 59);
     co_await fatherCross(squatStand);
     co_await wait(1);
 
-    markStep(*this, form, 60);
+    stepMarker(gameObject(), form, 60);
     co_await fatherMove(kWindowSeat, 1);
     co_await wait(1);
 
-    markStep(*this, form, 61);
+    stepMarker(gameObject(), form, 61);
     sePlay("isu_hiku", 0.3f);
     co_await fatherCross(isuSit);
 
-    markStep(*this, form, 62);
+    stepMarker(gameObject(), form, 62);
     cameraOffset(13, -3, 5);
     co_await wait(2);
 
-    markStep(*this, form, 63);
+    stepMarker(gameObject(), form, 63);
     co_await dogCross(huseUnder);
     co_await wait(1);
 
-    markStep(*this, form, 64);
+    stepMarker(gameObject(), form, 64);
     co_await fatherCross(isuWindow);
     co_await wait(5);
 
-    markStep(*this, form, 65);
+    stepMarker(gameObject(), form, 65);
     fatherCross(isuWindowIdle);
     startRoutine(tableKnock(), "tableKnock");
     co_await wait(5);
 
-    markStep(*this, form, 66);
+    stepMarker(gameObject(), form, 66);
     dogCross(huseUnderSleep);
 }
 
@@ -564,15 +564,15 @@ Routine _5::hay(const char* form, size_t i) {
     const std::string which = "hay " + std::to_string(i);
     const float x = 40.0f * float(i);
 
-    markStep(*this, form, "26.1", which);
+    stepMarker(gameObject(), form, "26.1", which);
     co_await fatherMove(kHayStack, 0);
     co_await wait(1);
 
-    markStep(*this, form, "26.2", which);
+    stepMarker(gameObject(), form, "26.2", which);
     fatherCross(getTwo);
     co_await wait(0.5f);
 
-    markStep(*this, form, "26.3", which);
+    stepMarker(gameObject(), form, "26.3", which);
     show(b, true);
     fatherHave(b, 2, 0);
     sePlay("hosikusa_0");
@@ -580,56 +580,56 @@ Routine _5::hay(const char* form, size_t i) {
     if (tint) tint->riset();
     co_await wait(1);
 
-    markStep(*this, form, "26.4", which);
+    stepMarker(gameObject(), form, "26.4", which);
     co_await fatherMove(x - 183, 0, carry);
     co_await wait(1);
 
-    markStep(*this, form, "26.5", which);
+    stepMarker(gameObject(), form, "26.5", which);
     sePlay("hosikusa_1", 0.5f);
     co_await putTwo(b, x - 188, kFloor, 13);
 
-    markStep(*this, form, "26.6", which);
+    stepMarker(gameObject(), form, "26.6", which);
     if (tint) tint->stop();
     co_await wait(1);
 }
 
 // The man's states draw the dog with him while the dog's own figure is hidden.
 Routine _5::petting(const char* form) {
-    markStep(*this, form, "58.1");
+    stepMarker(gameObject(), form, "58.1");
     showDog(false);
     fatherCross(squatDogMix0);
     co_await wait(10);
 
-    markStep(*this, form, "58.2");
+    stepMarker(gameObject(), form, "58.2");
     showDog(true);
     fatherCross(squatGet);
     co_await dogCross(sitIdle);
 
-    markStep(*this, form, "58.3");
+    stepMarker(gameObject(), form, "58.3");
     showDog(false);
     fatherCross(squatDogSit);
     co_await wait(10);
 
-    markStep(*this, form, "58.4");
+    stepMarker(gameObject(), form, "58.4");
     showDog(true);
     fatherCross(squatGet);
     co_await dogCross(huse);
 
-    markStep(*this, form, "58.5");
+    stepMarker(gameObject(), form, "58.5");
     co_await dogCross(huseUnder);
     co_await dogCross(huseOver);
 
-    markStep(*this, form, "58.6");
+    stepMarker(gameObject(), form, "58.6");
     showDog(false);
     fatherCross(squatDogFlat);
     co_await wait(10);
 
-    markStep(*this, form, "58.7");
+    stepMarker(gameObject(), form, "58.7");
     fatherCross(squatGet);
     showDog(true);
     co_await dogCross(huseOverReturn);
 
-    markStep(*this, form, "58.8");
+    stepMarker(gameObject(), form, "58.8");
     dogCross(huseSippo);
     co_await wait(1);
 }

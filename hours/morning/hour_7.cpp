@@ -3,9 +3,7 @@
 #include <string>
 
 #include "engine/log.hpp"
-#include "engine/trace.hpp"
-#include "hours/morning/steps.hpp"
-#include "story/story_common.hpp"
+#include "hours/morning/hour_steps.hpp"
 
 namespace hours {
 
@@ -32,7 +30,7 @@ const engine::MessageTable* _7::messages() const {
 
 void _7::mark(const char* form, int step, int cow) {
     if (!engine::trace().enabled()) return;
-    markStep(*this, form, step, cow >= 0 ? "cow " + std::to_string(cow) : std::string());
+    stepMarker(gameObject(), form, step, cow >= 0 ? "cow " + std::to_string(cow) : std::string());
 }
 
 void _7::machineRides(bool withTheMan) {

@@ -1,6 +1,7 @@
 #include "engine/fields.hpp"
 #include "hours/morning/hae.hpp"
 #include "hours/morning/hour_5.hpp"
+#include "hours/morning/hour_6.hpp"
 #include "hours/morning/hour_7.hpp"
 #include "hours/morning/hour_9.hpp"
 #include "hours/morning/kusa.hpp"
@@ -22,6 +23,7 @@ void registerMorning() {
     r.add<kusa_nagaScript>("kusa_nagaScript");
     r.add<car_cutScript>("car_cutScript");
     r.add<_5>("_5");
+    r.add<_6>("_6");
     r.add<_7>("_7");
     r.add<_9>("_9");
 }

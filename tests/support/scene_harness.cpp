@@ -411,6 +411,7 @@ void SceneHarness::checkAfterReset(ResetWatch& watch, const std::string& at) {
             }
     };
     checkPlaces("");
+    if (watch.check.afterReset) watch.check.afterReset(*this, at);
     if (GameObject* home = base->parent.get())
         for (const auto& [o, order] : watch.returning)
             if (o) {
@@ -431,7 +432,7 @@ void SceneHarness::checkAfterReset(ResetWatch& watch, const std::string& at) {
     watch.read(events_, world.scheduler());
     EXPECT_EQ(watch.markers, before) << at << "the scene went on after its reset";
     checkPlaces("2 s later: ");
-    if (watch.check.afterReset) watch.check.afterReset(*this, at);
+    if (watch.check.afterReset) watch.check.afterReset(*this, at + "2 s later: ");
 }
 
 bool SceneHarness::checkHere(ResetWatch& watch, const std::string& at) {

@@ -62,8 +62,8 @@ struct ResetCheck {
     // Runs after the scene is loaded afresh, before the object is activated:
     // sets the form to check (the core's dogWeaker or over2030), say.
     std::function<void(SceneHarness&)> prepare;
-    // What else the scene's reset must leave (its lamps out, the dog at full size), checked
-    // in the world after the two seconds; `at` names the marker, for the messages.
+    // The scene's own checks (a player's state, the dog's scale), right after the
+    // reset and again two seconds later; `at` names the marker and the moment.
     std::function<void(SceneHarness&, const std::string& at)> afterReset;
 };
 
