@@ -1,5 +1,6 @@
 #include "engine/fields.hpp"
 #include "hours/morning/hae.hpp"
+#include "hours/morning/hour_10.hpp"
 #include "hours/morning/hour_7.hpp"
 #include "hours/morning/kusa.hpp"
 #include "hours/morning/kusa_naga.hpp"
@@ -20,6 +21,7 @@ void registerMorning() {
     r.add<kusa_nagaScript>("kusa_nagaScript");
     r.add<car_cutScript>("car_cutScript");
     r.add<_7>("_7");
+    r.add<_10>("_10");
 }
 
 }  // namespace hours
