@@ -141,6 +141,21 @@ def cheese_table(w, h, raised=None):
     return c.sprite((0, 0))
 
 
+def cheese_shelf():
+    # The ripening rack along the washing room's wall: a low and a middle board, wheels on both.
+    c = Canvas(124, 17)
+    for y in (3, 11):
+        c.rect(0, y, 123, y + 1, "#8a5a30")
+    for x in (0, 61, 122):
+        c.rect(x, 0, x + 1, 12, "#6a4020")
+    for i, x in enumerate(range(5, 116, 9)):
+        for y in ((5, 13) if i % 3 else (5,)):
+            c.rect(x, y, x + 6, y + 2, "#e8c860")
+            c.rect(x, y + 2, x + 6, y + 2, "#d8a840")
+    c.outline(RIM)
+    return c.sprite((0, 0))
+
+
 def hour_10_sprites():
     wood, rind, steel = "#a07040", "#d8a840", "#b0b8c0"
     kata = Canvas(9, 6)  # the empty mould: a wooden hoop with two bands
@@ -190,7 +205,7 @@ def hour_10_sprites():
     door.rect(0, 1, 3, 28, shade("#8a5a30", 0.8))
     door.set(2, 14, "#c0a040")  # the knob
     door.frame(0, 0, 15, 29, RIM)
-    return {"cheese_bench": cheese_table(42, 8, raised=(2, 14)), "cheese_wash_table": cheese_table(62, 12),
+    return {"cheese_shelf": cheese_shelf(), "cheese_bench": cheese_table(42, 8, raised=(2, 14)), "cheese_wash_table": cheese_table(62, 12),
             "cheese_kata": kata.sprite((4, 0)), "cheese_kata_old": old.sprite((4, 0)),
             "cheese_kata_open": opened.sprite((6, 0)), "cheese_rock": rock.sprite((3, 0)),
             "cheese_hammer": hammer.sprite((4, 0)), "cheese_wheel": cheese.sprite((4, 0)),
@@ -214,6 +229,7 @@ def hour_10():
     props = {"id": "cheeseProps", "name": "cheeseProps", "children": [
         prop("cheeseBench", "cheese_bench", 662, BARN_FLOOR, -8),
         prop("cheeseWashTable", "cheese_wash_table", 770, BARN_FLOOR, -8),
+        prop("cheeseShelf", "cheese_shelf", 723, BARN_FLOOR, -9),
         prop("cheeseCup", "cheese_cup", 632, 190, -5),
         prop("cheeseKata", "cheese_kata", 676, 190, -4),
         prop("cheeseKataOld", "cheese_kata_old", 697, 184, -6),

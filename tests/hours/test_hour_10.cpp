@@ -271,11 +271,14 @@ struct Draw {
     const char* takeSound;
 };
 
+void PrintTo(const Draw& d, std::ostream* os) { *os << d.name; }
+
 struct Hour10Draws : Hour10, ::testing::WithParamInterface<Draw> {};
 
 TEST_P(Hour10Draws, ThePassTakesAndPutsBackTheCheeseTheSameWay) {
     const Draw& d = GetParam();
     load(false, d.policy);
+    const engine::Vec3 home = named(d.cheese)->position();
     h.world.sendMessage(h.object("_10"), "loop");
     ASSERT_TRUE(runToMarker("cheeseWashing", 1, 2, 200));
     const double take = markerTime("cheeseWashing", 2), carry = markerTime("cheeseWashing", 3),
@@ -298,8 +301,17 @@ TEST_P(Hour10Draws, ThePassTakesAndPutsBackTheCheeseTheSameWay) {
     EXPECT_EQ(countBetween("animation", "\"get_one_middle\"", take, carry), d.squatting ? 0u : 1u);
     EXPECT_EQ(countBetween("animation", "\"get_one_middle\"", back, next), d.squatting ? 0u : 1u);
     // Hidden, it stays on the man until the next is taken.
-    EXPECT_EQ(named(d.cheese)->parent(), h.object("father"));
-    EXPECT_FALSE(named(d.cheese)->activeSelf());
+    engine::GameObject* fetched = named(d.cheese);
+    EXPECT_EQ(fetched->parent(), h.object("father"));
+    EXPECT_FALSE(fetched->activeSelf());
+    // A reset takes it off the man, back to its place among the props.
+    h.world.sendMessage(h.object("_10"), "reset");
+    EXPECT_EQ(fetched->parent(), h.object("cheeseProps"));
+    EXPECT_FALSE(fetched->activeSelf());
+    h.run(2);
+    EXPECT_EQ(fetched->parent(), h.object("cheeseProps"));
+    EXPECT_NEAR(fetched->position().x, home.x, 0.01);
+    EXPECT_NEAR(fetched->position().y, home.y, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, Hour10Draws,
