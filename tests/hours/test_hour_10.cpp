@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/render/render_system.hpp"
 #include "hours/morning/hour_10.hpp"
 #include "tests/support/scene_data.hpp"
 #include "tests/support/scene_harness.hpp"
@@ -370,6 +371,7 @@ TEST(Hour10Shipped, AtTenTheManMakesCheeseAndGoesToWashWithoutAnError) {
     core::ShippedFarm farm("hour10-shipped", engine::DateTime::make(2027, 1, 3, 10, 0, 0),
                            [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
     ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.platform->renderer->setDrawing(false);  // three minutes of the hour; what it shows is not looked at
     farm.frames(60 * 180);
     engine::GameObject* hour = farm.world.find("_10");
     ASSERT_TRUE(hour && hour->activeInHierarchy());
