@@ -257,6 +257,62 @@ def hour_6_dog_states():
     }
 
 
+def hour_10_prop(kind):
+    """The cheese room's things in the man's hand, drawn at the hand point."""
+    def draw(c, hand):
+        hx, hy = hand
+        if kind == "bundle":  # the curd in its cloth
+            c.rect(hx - 2, hy - 2, hx + 2, hy + 1, "#f0ece0")
+            c.set(hx, hy + 2, "#d8d0c0")  # the knot
+        elif kind == "cloth_up":  # the cloth untied, hanging from the hands
+            c.rect(hx - 1, hy - 4, hx + 1, hy, "#f0ece0")
+        elif kind == "mallet_up":
+            c.line((hx, hy), (hx - 2, hy + 4), "#c8a070")
+            c.rect(hx - 4, hy + 4, hx - 1, hy + 6, "#a07040")
+        elif kind == "mallet_down":
+            c.line((hx, hy), (hx + 3, hy), "#c8a070")
+            c.rect(hx + 3, hy - 2, hx + 5, hy + 1, "#a07040")
+        elif kind == "rag":  # the wet cloth on the cheese
+            c.rect(hx, hy - 1, hx + 2, hy, "#e8e4d8")
+    return draw
+
+
+def hour_10_man_poses():
+    """Hour 10's own poses: scooping, the curd cloth, the mallet, washing the cheese."""
+    bundle = [((-1, 8), (4, 8)), ((2, 8), (5, 8))]
+    P = {
+        "scoop_dip": pose(lean=2, arms=[((-3, 8), (-3, 6)), ((5, 7), (8, 4))]),
+        "scoop_lift": pose(lean=1, arms=[((-3, 8), (-3, 6)), ((5, 9), (7, 10))]),
+        "scoop_pour": pose(lean=1, arms=[((-3, 8), (-3, 6)), ((5, 11), (6, 13))]),
+        "nuno_reach": pose(arms=[((-2, 12), (-1, 15)), ((3, 12), (4, 15))]),
+        "nuno_untie": pose(arms=[((-1, 12), (1, 14)), ((3, 12), (3, 14))], prop=hour_10_prop("cloth_up")),
+        "nuno_hold": pose(arms=bundle, prop=hour_10_prop("bundle")),
+        "nuno_down": pose(lean=2, arms=[((2, 7), (5, 4)), ((4, 7), (7, 4))], prop=hour_10_prop("bundle")),
+        "mallet_up": pose(lean=-1, arms=[((-2, 11), (-1, 14)), ((2, 11), (1, 14))], prop=hour_10_prop("mallet_up")),
+        "mallet_down": pose(lean=2, arms=[((2, 8), (5, 8)), ((4, 8), (7, 8))], prop=hour_10_prop("mallet_down")),
+        "wash0": pose(lean=1, arms=[((1, 8), (4, 9)), ((4, 8), (7, 9))], prop=hour_10_prop("rag")),
+        "wash1": pose(lean=1, arms=[((1, 8), (5, 8)), ((4, 8), (6, 10))], prop=hour_10_prop("rag")),
+    }
+    for i in range(4):
+        w = walk_pose(i)
+        P[f"nuno_walk{i}"] = pose(legs=w["legs"], body=w["body"], arms=bundle, prop=hour_10_prop("bundle"))
+    return P
+
+
+def hour_10_man_states():
+    L, O = True, False
+    return {
+        "cup_get": (seq(("scoop_dip", 0.9), ("scoop_lift", 0.6), ("scoop_pour", 0.7), ("stand", 0.3)), O),
+        "nuno_wear": (seq(("nuno_reach", 0.7), ("nuno_untie", 0.9), ("nuno_reach", 0.4)), O),
+        "nuno_get": (seq(("nuno_reach", 0.5), ("nuno_untie", 0.4), ("nuno_hold", 0.6)), O),
+        "nuno_put": (seq(("nuno_hold", 0.4), ("nuno_down", 0.9), ("reach_mid", 0.3), ("stand", 0.3)), O),
+        "walk_nuno": (seq(*((f"nuno_walk{i}", 0.15) for i in range(4))), L),
+        "idle_nuno": (seq(("nuno_hold", 1.0)), L),
+        "cheese_wash": (seq(*(("wash0" if i % 2 == 0 else "wash1", 0.5) for i in range(4)), ("stand", 0.4)), O),
+        "hammer": (seq(("mallet_up", 0.45), ("mallet_down", 0.3), ("stand", 0.15)), O),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -337,10 +393,13 @@ def man_poses():
     P["back_dognade1"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (6, 3))])
     P.update(hour_9_man_poses())
     P.update(hour_6_man_poses())
+    P.update(hour_10_man_poses())
     return P
 
 
 def draw_prop(c, name, hand):
+    if callable(name):  # a prop that draws itself
+        return name(c, hand)
     if name.startswith("h6_"):
         return draw_hour_6_prop(c, name, hand)
     hx, hy = hand
@@ -1442,6 +1501,7 @@ def man_states():
     }
     S.update(hour_9_man_states())
     S.update(hour_6_man_states())
+    S.update(hour_10_man_states())
     return S
 
 

@@ -2,6 +2,7 @@
 #include "hours/morning/hae.hpp"
 #include "hours/morning/hour_5.hpp"
 #include "hours/morning/hour_6.hpp"
+#include "hours/morning/hour_10.hpp"
 #include "hours/morning/hour_7.hpp"
 #include "hours/morning/hour_9.hpp"
 #include "hours/morning/kusa.hpp"
@@ -26,6 +27,7 @@ void registerMorning() {
     r.add<_6>("_6");
     r.add<_7>("_7");
     r.add<_9>("_9");
+    r.add<_10>("_10");
 }
 
 }  // namespace hours

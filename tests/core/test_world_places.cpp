@@ -206,6 +206,8 @@ TEST_P(BackdropFillsTheView, WhereverTheCameraGoes) {
     engine::RenderSystem& renderer = *farm->platform->renderer;
     farm->platform->screen.setSize(GetParam().width, GetParam().height);
     farm->frames(240);  // the opening's bars and the new layout's are open
+    // The hour that runs now would walk the man and move the camera away from where the sweep puts them.
+    if (GameObject* hour = farm->world.find("_10")) farm->world.sendMessage(hour, "reset");
     engine::Camera2D* camera = renderer.mainCamera();
     ASSERT_TRUE(camera);
     const engine::Color kEmpty{1, 0, 1, 1};

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "story/machine_parts.hpp"
+#include "tests/support/scene_data.hpp"
 #include "tests/support/scene_harness.hpp"
 
 namespace story {
@@ -15,24 +16,8 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-json readJson(const fs::path& p) {
-    std::ifstream in(p);
-    return json::parse(in);
-}
-
-// Every picture becomes the bench's one pixel.
-void placeholderPictures(json& j) {
-    if (j.is_object()) {
-        for (auto& [key, value] : j.items()) {
-            if (key == "spriteName" || key == "chairEmptySprite") value = "harness_pixel";
-            else if ((key == "partsSprites" || key == "dogSprites") && value.is_array())
-                for (auto& v : value) v = "harness_pixel";
-            else placeholderPictures(value);
-        }
-    } else if (j.is_array()) {
-        for (auto& v : j) placeholderPictures(v);
-    }
-}
+using core::placeholderPictures;
+using core::readJson;
 
 core::HarnessOptions options() {
     core::HarnessOptions o;
