@@ -18,8 +18,22 @@ RIM = "#2a1a0e"
 ROOM_FLOOR, GROUND = 182, -34
 
 
+def hour_17():
+    # The evening milking uses the morning's barn doors, machine, herd and flock, and the
+    # barn's open door seen from outside; nothing of its own.
+    scene = {"id": "_17", "name": "_17", "active": False, "components": [{"type": "_17", "fields": {
+        "doorOpen": "barnDoorOpen", "doorClose": "barnDoorClose", "doorFarm": "barnDoorOpenOutside",
+        "milkMachine": "milkMachine", "usiGroup": "usiGroup", "niwaGroup": "niwaGroup", "leftExit": "barnLeftExit",
+        # The machine comes off the man, shows again and goes back to its place; the animals go away.
+        "parent": "milkingProps", "parentReturnObjects": ["milkMachine"],
+        "resetActiveTrueObjects": ["milkMachine"],
+        "resetActiveFalseObjects": ["usiGroup", "niwaGroup", "barnDoorOpenOutside"]}}]}
+    return {"objects": [scene]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
+    "_17": (dict, dict, hour_17),
 }
 
 
