@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/camera_target.hpp"
 #include "core/main_script.hpp"
 
 namespace hours {
@@ -22,11 +21,6 @@ void _17::fields(engine::Fields& f) {
 const engine::MessageTable* _17::messages() const {
     static const engine::MessageTable table{{"run", &_17::run}, {"loop", &_17::loop}, {"reset", &_17::reset}};
     return &table;
-}
-
-void _17::cameraOffset(float x, float y, float duration) {
-    if (engine::GameObject* target = cameraTarget.get())
-        if (auto* follow = target->getComponent<core::cameraTargetScript>()) follow->move(x, y, duration);
 }
 
 void _17::cowOrders(int order) {

@@ -30,7 +30,6 @@ public:
 private:
     Routine _ready(bool weaker);
     Routine _milkReady(bool weaker);
-    void cameraOffset(float x, float y, float duration);
     void cowOrders(int order);
 };
 
