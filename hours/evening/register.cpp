@@ -1,5 +1,6 @@
 #include "engine/fields.hpp"
 #include "hours/evening/hour_17.hpp"
+#include "hours/evening/hour_18.hpp"
 #include "hours/register.hpp"
 
 namespace hours {
@@ -7,6 +8,7 @@ namespace hours {
 void registerEvening() {
     auto& r = engine::ComponentRegistry::instance();
     r.add<_17>("_17");
+    r.add<_18>("_18");
 }
 
 }  // namespace hours

@@ -44,8 +44,11 @@ inline std::string milkingFarm(bool weak, const std::string& hourObject) {
    "children": [{"name": "textStrage", "components": [{"type": "textStorage"}]}, )" + channels + R"(]},
   {"id": "father", "name": "father", "tag": "Father", "components": [
      {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}}, {"type": "sortingGroup"},
-     {"type": "spriteAnimator", "fields": {"controller": "father"}}],
-   "children": [{"name": "fatherMask", "active": false}, {"name": "dogTogetherPoint", "transform": {"position": [20, 0]}}]},
+     {"type": "spriteAnimator", "fields": {"controller": "father"}},
+     {"type": "fatherScript", "fields": {"havePoints": [[5, 9]], "spr": "hands"}}],
+   "children": [{"name": "fatherMask", "active": false}, {"name": "dogTogetherPoint", "transform": {"position": [20, 0]}},
+     {"id": "hands", "name": "hands", "active": false, "components": [
+        {"type": "spriteRenderer", "fields": {"spriteName": "father 0"}}]}]},
   {"id": "dog", "name": "dog", "tag": "Dog", "components": [
      {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
      {"type": "spriteAnimator", "fields": {"controller": "dog"}}]},
