@@ -1,10 +1,14 @@
 #include "engine/fields.hpp"
+#include "hours/evening/hour_17.hpp"
+#include "hours/evening/hour_18.hpp"
 #include "hours/register.hpp"
 
 namespace hours {
 
 void registerEvening() {
-    [[maybe_unused]] auto& r = engine::ComponentRegistry::instance();
+    auto& r = engine::ComponentRegistry::instance();
+    r.add<_17>("_17");
+    r.add<_18>("_18");
 }
 
 }  // namespace hours

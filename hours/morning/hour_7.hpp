@@ -3,40 +3,25 @@
 // stand, calls the three cows one after another and milks each for a long
 // stretch while the dog lies beside him and dozes off; after the first two
 // he empties the tank at the wall.
-#include "core/scene/time_zone_script.hpp"
-#include "hours/morning/niwatori.hpp"
-#include "hours/morning/usi.hpp"
+#include "hours/morning/milking.hpp"
 
 namespace hours {
 
-class _7 : public core::timeZoneScript {
+class _7 : public milkingHour {
 public:
-    Obj doorOpen, doorClose;
-    engine::Ref<engine::SpriteAnimator> milkMachine;
-    engine::Ref<usiGroupScript> usiGroup;
-    engine::Ref<niwatoriGroupScript> niwaGroup;
-    Obj leftExit;
-    bool isMilkPush = false;
-
-    static void fields(engine::Fields& f);
+    static void fields(engine::Fields& f) { milkingHour::fields(f); }
     const engine::MessageTable* messages() const override;
 
     void run();
     void reset();
 
-    Routine ready();
-    Routine ready_weaker();
-    Routine milk() { return _milk(false); }
-    Routine milk_weaker() { return _milk(true); }
-    Routine milkPushSe();
+    Routine ready() { return _ready(false); }
+    Routine ready_weaker() { return _ready(true); }
+    Routine milk() { return milking({"milk", false, false}); }
+    Routine milk_weaker() { return milking({"milk_weaker", true, false}); }
 
 private:
     Routine _ready(bool weaker);
-    Routine _milk(bool weaker);
-    Routine emptyTank();
-    void mark(const char* form, int step, int cow = -1);
-    engine::GameObject* machine() const { return milkMachine ? &milkMachine->gameObject() : nullptr; }
-    void machineRides(bool withTheMan);
 };
 
 }  // namespace hours

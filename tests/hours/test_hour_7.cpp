@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "hours/morning/hour_7.hpp"
-#include "tests/hours/animal_fixture.hpp"
+#include "tests/hours/milking_fixture.hpp"
 #include "tests/support/scene_harness.hpp"
 #include "tests/support/shipped_farm.hpp"
 
@@ -17,73 +17,16 @@ using core::ExpectedEvent;
 using core::RandomPolicy;
 using core::SceneHarness;
 
-core::HarnessOptions options() {
-    core::HarnessOptions o;
-    o.animations["father"] = {{"idle", 1},         {"walk", 0.8},       {"idle_carry", 1}, {"walk_carry", 0.8},
-                              {"idle_back", 1},    {"walk_back", 0.8},  {"get_one_middle", 0.5},
-                              {"squat_idle", 0.5}, {"squat_work", 0.5}, {"squat_get", 0.5},
-                              {"squat_stand", 0.5}, {"milk_get", 1},    {"back_work_middle", 1},
-                              {"get_one_back", 0.5}};
-    o.animations["dog"] = {{"idle", 1},     {"walk", 0.6},       {"sit_idle", 0.5},       {"sit_sippo", 1},
-                           {"huse", 0.5},   {"huse_sippo", 1},   {"huse_under", 0.5},     {"huse_under_idle", 1},
-                           {"huse_under_sleep", 1}, {"walk_weaker", 0.6}, {"huse_idle", 1}, {"idle_sippo", 1}};
-    o.animations["usi"] = {{"idle", 1}, {"walk", 0.5}, {"eat_nod", 1}, {"eat_catch", 1}, {"eat_up", 0.5}, {"eat", 1}};
-    o.animations["niwa"] = {{"idle", 1}, {"walk", 0.5}};
-    o.animations["machine"] = {{"use", 1}};
-    o.clips = {{"bgm/forest", 120}, {"bgm/forest_night", 120}, {"bgm/am", 90}, {"se/car_turn", 1},
-               {"se/milkmachine_joint", 0.5}, {"se/milkmachine_push_0", 0.3}, {"se/milkmachine_push_1", 0.3},
-               {"se/milkmachine_push_2", 0.3}, {"se/tank_get", 0.5}, {"se/tank_put", 0.5}};
-    for (const char* g : {"room", "kusa", "tuti"})
-        for (int i = 0; i < 8; ++i) o.clips["se/asi_father_" + std::string(g) + "_" + std::to_string(i)] = 0.2;
-    return o;
-}
-
 std::string farm(bool weak) {
-    std::string channels, channelIds;
-    for (int i = 0; i < 6; ++i) {
-        channels += std::string(i ? "," : "") + R"({"id": "se_)" + std::to_string(i) + R"(", "name": "se_)" +
-                    std::to_string(i) + R"(", "components": [{"type": "audioSource"}]})";
-        channelIds += std::string(i ? "," : "") + "\"se_" + std::to_string(i) + "\"";
-    }
-    return R"({"objects": [
-  {"id": "main", "name": "main", "tag": "Main", "components": [{"type": "mainScript", "enabled": false,
-     "fields": {"fatherAnimation": "father", "robotAnimation": "father", "dogWeaker": )" +
-           std::string(weak ? "true" : "false") + R"(, "seAudio": [)" + channelIds + R"(]}}],
-   "children": [{"name": "textStrage", "components": [{"type": "textStorage"}]}, )" + channels + R"(]},
-  {"id": "father", "name": "father", "tag": "Father", "components": [
-     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-     {"type": "spriteAnimator", "fields": {"controller": "father"}}],
-   "children": [{"name": "fatherMask", "active": false}, {"name": "dogTogetherPoint", "transform": {"position": [20, 0]}}]},
-  {"id": "dog", "name": "dog", "tag": "Dog", "components": [
-     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-     {"type": "spriteAnimator", "fields": {"controller": "dog"}}]},
-  {"id": "music", "name": "music", "tag": "AudioSource", "components": [{"type": "audioSource"}]},
-  {"id": "target", "name": "cameraTarget", "tag": "CameraTarget", "components": [{"type": "cameraTargetScript"}]},
-  {"id": "doorOpen", "name": "doorOpen", "active": false},
-  {"id": "doorClose", "name": "doorClose"},
-  {"id": "leftExit", "name": "leftExit", "active": false},
-  {"id": "barn", "name": "barn"},
-  {"name": "backgroundGroup"},
-  {"id": "machine", "name": "milkMachine", "transform": {"position": [67, 182]}, "components": [
-     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel", "sortingOrder": 3}},
-     {"type": "spriteAnimator", "fields": {"controller": "machine"}}]},
-  {"id": "herd", "name": "herd", "active": false, "components": [{"type": "usiGroupScript",
-     "fields": {"usis": ["cow0", "cow1", "cow2"]}}], "children": [)" +
-           animal("cow0", "usiScript", "usi", "usiAni") + "," + animal("cow1", "usiScript", "usi", "usiAni") + "," +
-           animal("cow2", "usiScript", "usi", "usiAni") + R"(]},
-  {"id": "flock", "name": "flock", "active": false, "components": [{"type": "niwatoriGroupScript",
-     "fields": {"niwas": ["hen0"]}}], "children": [)" +
-           animal("hen0", "niwatoriScript", "niwa", "niwaAni") + R"(]},
-  {"id": "_7", "name": "_7", "active": false, "components": [{"type": "_7", "fields": {
+    return milkingFarm(weak, R"({"id": "_7", "name": "_7", "active": false, "components": [{"type": "_7", "fields": {
      "restartLoop": false, "doorOpen": "doorOpen", "doorClose": "doorClose", "milkMachine": "machine",
      "usiGroup": "herd", "niwaGroup": "flock", "leftExit": "leftExit",
      "parent": "barn", "parentReturnObjects": ["machine"],
-     "resetActiveFalseObjects": ["herd", "flock", "leftExit"], "resetActiveTrueObjects": ["machine"]}}]}
-]})";
+     "resetActiveFalseObjects": ["herd", "flock", "leftExit"], "resetActiveTrueObjects": ["machine"]}}]})");
 }
 
 struct Hour7 : ::testing::TestWithParam<bool> {
-    SceneHarness h{options()};
+    SceneHarness h{milkingOptions()};
     _7* scene = nullptr;
     void SetUp() override {
         h.store->setInt("FIRST_INFOMATION_COUNT", 3);
@@ -98,18 +41,7 @@ struct Hour7 : ::testing::TestWithParam<bool> {
             if (e.kind == "step" && e.details.value("marker", "") == marker) return e.time;
         return -1;
     }
-    // Runs until the marker is traced, reading each event once.
-    bool runToMarker(const std::string& marker, double maxSeconds) {
-        size_t seen = 0;
-        return h.runUntil(
-            [&] {
-                const auto& all = h.events();
-                for (; seen < all.size(); ++seen)
-                    if (all[seen].kind == "step" && all[seen].details.value("marker", "") == marker) return true;
-                return false;
-            },
-            maxSeconds);
-    }
+    bool runToMarker(const std::string& marker, double maxSeconds) { return hours::runToMarker(h, marker, maxSeconds); }
 };
 
 TEST_P(Hour7, MilksTheThreeCowsInArrayOrderAndEmptiesTheTankTwice) {
