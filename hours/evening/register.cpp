@@ -1,10 +1,12 @@
 #include "engine/fields.hpp"
+#include "hours/evening/hour_16.hpp"
 #include "hours/register.hpp"
 
 namespace hours {
 
 void registerEvening() {
-    [[maybe_unused]] auto& r = engine::ComponentRegistry::instance();
+    auto& r = engine::ComponentRegistry::instance();
+    r.add<_16>("_16");
 }
 
 }  // namespace hours
