@@ -25,7 +25,7 @@ YARD_LOG = (515, GROUND)  # where a new log lies, at the man's feet beside the b
 
 def axe():
     c = Canvas(7, 14)
-    c.rect(3, 0, 3, 10, "#8a6038")  # the handle, standing on the ground against the block
+    c.rect(3, 0, 3, 10, "#c89a64")  # the handle, standing on the ground against the block
     c.rect(2, 10, 6, 12, "#8a8e94")  # the head
     c.rect(6, 9, 6, 13, "#c8ccd0")  # the edge
     c.outline(RIM)
