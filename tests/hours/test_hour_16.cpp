@@ -11,6 +11,7 @@
 #include "core/camera_target.hpp"
 #include "core/main_script.hpp"
 #include "core/scene/actors.hpp"
+#include "engine/render/render_system.hpp"
 #include "hours/evening/hour_16.hpp"
 #include "tests/support/scene_harness.hpp"
 #include "tests/support/shipped_farm.hpp"
@@ -463,6 +464,7 @@ TEST(Hour16Shipped, AtFourTheManSplitsTheFirstLog) {
     core::ShippedFarm farm("hour16-shipped", engine::DateTime::make(2027, 1, 4, 16, 0, 0),
                            [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
     ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.platform->renderer->setDrawing(false);  // as the headless game runs; the frames are all the same
     farm.frames(60 * 40);
     engine::GameObject* hour = farm.world.find("_16");
     ASSERT_TRUE(hour && hour->activeInHierarchy());
