@@ -80,7 +80,7 @@ Routine sleep::sleepMachine() {
     play(machine, machine_run);
     backgroundSet(true, false);
     proCameraStart(machine ? Obj(&machine->gameObject()) : dog);
-    cameraOffset(*this, 0, -3, 0);
+    cameraOffset(0, -3, 0);
     co_await wait(1);
     mark(*this, "sleepMachine 2");
     if (main) main->letterBoxOpen(1.5f);

@@ -69,7 +69,7 @@ void dead::run() {
     mark(*this, "run 5");
     backgroundSet(true, false);
     proCameraStart(dog);
-    cameraOffset(*this, 0, -3, 0);
+    cameraOffset(0, -3, 0);
     mark(*this, "run 6");
     bgmPlay(bgm_forestNight, true, 0.3f, true);
     mark(*this, "run 7");

@@ -55,8 +55,7 @@ void dreamPlaceholder::run() {
     mark(*this, "run");
     backgroundSet(true, false);
     proCameraStart(dog);
-    if (engine::GameObject* t = cameraTarget.get())
-        if (auto* follow = t->getComponent<core::cameraTargetScript>()) follow->move(0, -3, 0);
+    cameraOffset(0, -3, 0);
     timeColorCheck();
 }
 

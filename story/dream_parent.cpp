@@ -101,7 +101,7 @@ Routine dreamParent::sleepAll() {
     show(lightRoom, true);
     orderChange(isu, 3);
     proCameraStart(father);
-    cameraOffset(*this, 0, -3, 0);
+    cameraOffset(0, -3, 0);
     fatherCross(work + "0");
     dogCross(bedSleep);
     co_await wait(5);
@@ -146,7 +146,7 @@ Routine dreamParent::toBed(std::string name, int step, bool robot) {
     co_await wait(3);
     next();
     cameraParent(*this, dog);
-    co_await cameraOffset(*this, 0, -3, 3);
+    co_await cameraOffset(0, -3, 3);
     next();
     co_await wait(3);
     next();
@@ -171,7 +171,7 @@ Routine dreamParent::sleepDog(bool robot) {
     right(dog);
     backgroundSet(true, false);
     proCameraStart(dog);
-    cameraOffset(*this, 0, -3, 0);
+    cameraOffset(0, -3, 0);
     fatherCross(bedIdle);
     dogCross(bedSleep);
     co_await wait(8);
@@ -207,7 +207,7 @@ Routine dreamParent::sleepAll_2030() {
     dogCross(bedSleep);
     lightReflectionRiset();
     proCameraStart(father);
-    cameraOffset(*this, 0, -3, 0);
+    cameraOffset(0, -3, 0);
     co_await wait(5);
     mark(*this, "sleepAll_2030 2");
     co_await fatherCross(isuGet);

@@ -55,7 +55,7 @@ void lastWork_4::run() {
     play(machine, machine_run);
     backgroundSet(true, false);
     proCameraStart(dog);
-    cameraOffset(*this, 0, -3, 0);
+    cameraOffset(0, -3, 0);
     startRoutine(goodbye(), "goodbye");
 }
 

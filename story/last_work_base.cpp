@@ -71,7 +71,7 @@ void timeZoneLastWorkScript::commonSetup() {
     dogCross(huseUnderSleep);
     backgroundSet(true, false);
     proCameraStart(dog);
-    cameraOffset(*this, 0, -3, 0);
+    cameraOffset(0, -3, 0);
 }
 
 sleepMachinePartsScript* timeZoneLastWorkScript::parts() {

@@ -102,11 +102,6 @@ core::cameraTargetScript* follow(core::timeZoneScript& scene) {
 }
 }  // namespace
 
-RoutineHandle cameraOffset(core::timeZoneScript& scene, float x, float y, float duration) {
-    core::cameraTargetScript* f = follow(scene);
-    return f ? f->move(x, y, duration) : RoutineHandle{};
-}
-
 void cameraParent(core::timeZoneScript& scene, const Obj& parent) {
     if (core::cameraTargetScript* f = follow(scene)) f->changeParent(parent, false);
 }

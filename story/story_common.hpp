@@ -59,8 +59,6 @@ namespace core {
 class timeZoneScript;
 }
 namespace story {
-// The camera target's offset moved over duration (0: at once); the handle of the move.
-RoutineHandle cameraOffset(core::timeZoneScript& scene, float x, float y, float duration);
 // The camera target follows `parent` from where it is now.
 void cameraParent(core::timeZoneScript& scene, const Obj& parent);
 // The camera's vignetting filter on or off (added when missing).

@@ -191,7 +191,7 @@ Routine wakeup::wake() {
     timeColorCheck();
     backgroundSet(true, false);
     proCameraStart(dog);
-    cameraOffset(*this, 0, -3, 0);
+    cameraOffset(0, -3, 0);
     co_await wait(1);
 
     mark(*this, "wake 5");
@@ -231,7 +231,7 @@ Routine wakeup::wake() {
     fatherCross(isuWindowIdle);
     startRoutine(tableKnock(), "tableKnock");
     co_await wait(1);
-    co_await cameraOffset(*this, -5, -3, 2);
+    co_await cameraOffset(-5, -3, 2);
 
     mark(*this, "wake 11");
     co_await dogCross(smell);
@@ -253,7 +253,7 @@ Routine wakeup::wake() {
 
     mark(*this, "wake 13");
     co_await fatherMove(350, 1);
-    co_await cameraOffset(*this, 0, -3, 2);
+    co_await cameraOffset(0, -3, 2);
     co_await wait(1);
     co_await fatherCross(squatIdle);
 

@@ -5,14 +5,18 @@ Writes data/sprites/morning.json, data/animations/morning.json and one part of
 data/scenes/farm/ per entry of PARTS: each hour (and the cheese kitchen's stove,
 which hours 9 and 10 share) gives its sprites, its animation controllers and its
 part. _7 is the milking: the barn door's two pictures, the milking machine with
-its "Default" and "use" states, the herd and the flock by reference.
+its "Default" and "use" states, the herd and the flock by reference. The cart is
+the one horse and cart that hours 8, 11 and 15 drive, parked on the gravel by
+the house.
 Standard library only, in the style of tools/make_art.py:
 
     python3 tools/make_morning.py
 """
 import json
+import math
 from pathlib import Path
 
+from make_animals import HORSE, four_legged
 from make_art import Canvas, shade, sprite_object
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -115,11 +119,108 @@ def table():
                         sprite_object("cup", "table_cup", (337, 193), -2)]}
 
 
+# The horse and cart: the bed behind (left of the pivot), the horse in the shafts ahead.
+CART_W, CART_PIVOT = 70, 38
+CART_WOOD, CART_DARK, STRAW = "#9a6a3a", "#6a4424", "#d8c070"
+
+
+def cart_wheel(c, cx, cy, turn):
+    """A spoked wheel of radius 5; the spokes stand square or slanted by turn, so it rolls."""
+    for k in range(32):
+        a = 2 * math.pi * k / 32
+        c.set(cx + 5 * math.cos(a), cy + 5 * math.sin(a), "#4a3018")
+    for k in range(4):
+        a = math.pi / 2 * k + (math.pi / 4 if turn % 2 else 0)
+        c.line((cx, cy), (cx + 4 * math.cos(a), cy + 4 * math.sin(a)), CART_DARK)
+    c.set(cx, cy, "#303030")
+
+
+def cart_bed(c, x0, x1, lift, loaded, turn):
+    """The bed from x0 to x1 on one wheel; lift bobs it by a pixel."""
+    c.rect(x0, 6 + lift, x1, 12 + lift, CART_WOOD)
+    for x in range(x0 + 3, x1, 6):
+        c.rect(x, 7 + lift, x, 11 + lift, CART_DARK)  # the planks' joints
+    c.rect(x0, 12 + lift, x1, 12 + lift, shade(CART_WOOD, 1.2))  # the rim
+    if loaded:
+        for x in range(x0 + 1, x1):
+            c.set(x, 13 + lift + (x % 3 == 0), STRAW)  # a layer of straw
+    cart_wheel(c, (x0 + x1) // 2, 5, turn)  # in front of the bed
+
+
+def horse_front(lift):
+    """The horse coming round towards us: a narrow body, the head over the chest."""
+    h = Canvas(10, 18)
+    body, dark = HORSE[0], "#3a2410"
+    h.rect(2, 4 + lift, 7, 11 + lift, body)
+    for x in (3, 6):
+        h.line((x, 3 + lift), (x, 0), dark)
+    h.rect(3, 11 + lift, 6, 16 + lift, body)  # the head, seen from the front
+    h.set(3, 14 + lift, "#2a1a0e")
+    h.set(6, 14 + lift, "#2a1a0e")
+    h.rect(4, 16 + lift, 5, 17 + lift, dark)  # the forelock
+    return h
+
+
+def cart_picture(kind, frame):
+    c = Canvas(CART_W, 30)
+    lift = 1 - frame % 2 if kind in ("walk", "walk_back") else 0  # odd sprite numbers up
+    if kind in ("idle", "idle_empty", "walk", "walk_back"):
+        cart_bed(c, 2, 36, lift, kind == "idle", frame)
+        c.line((36, 9 + lift), (45, 10), CART_DARK)  # the shafts
+        head = 1 if kind == "walk_back" else 0  # backing: the head down, pushing
+        leg = None if kind.startswith("idle") else (frame if kind == "walk" else 1 - frame)
+        c.blit(four_legged(*HORSE, head, leg, False, horse=True), 40, lift if kind == "walk" else 0)
+    else:
+        # The turn in two halves: the bed swings short while the horse comes round, then out again.
+        half = 0 if kind == "turn_1" else 1
+        step = frame if half == 0 else 1 - frame
+        x0 = 12 + 8 * step
+        cart_bed(c, x0, 36 - 4 * step, 0, False, frame)
+        c.line((36 - 4 * step, 9), (44, 9 + 2 * step), CART_DARK)
+        if step == 0:
+            c.blit(four_legged(*HORSE, 0, 0, False, horse=True), 40, 0)
+        else:
+            c.blit(horse_front(0), 42, 0)
+    c.outline(RIM)
+    return c.sprite((CART_PIVOT, 0))
+
+
+CART_STATES = [  # state, frames, seconds a frame, loops
+    ("idle", 1, 1, True), ("idle_empty", 1, 1, True), ("walk", 2, 0.3, True), ("walk_back", 2, 0.3, True),
+    ("turn_1", 2, 0.75, False), ("turn_2", 2, 0.75, False)]
+
+
+def cart_sprites():
+    # Sprites "cart N": walking frames alternate odd (the bed up a pixel) and even.
+    out, n = {}, 1
+    for state, frames, _, _ in CART_STATES:
+        for f in range(frames):
+            out[f"cart {n}"] = cart_picture(state, f)
+            n += 1
+    return out
+
+
+def cart_controllers():
+    states, n = {}, 1
+    for state, frames, seconds, loops in CART_STATES:
+        states[state] = {"frames": [[f"cart {n + f}", seconds] for f in range(frames)], "loop": loops}
+        n += frames
+    states["Default"] = states["idle_empty"]
+    return {"cart": {"speed": 1, "states": states}}
+
+
+def cart():
+    # Parked on the gravel by the house, where every reset leaves it.
+    return {"objects": [sprite_object("cart", "cart 2", (208, -34), -30, extra=[
+        {"type": "spriteAnimator", "fields": {"controller": "cart", "startState": "idle_empty"}}])]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
     "stove": (stove_sprites, dict, stove),
     "table": (table_sprites, dict, table),
     "_7": (hour_7_sprites, hour_7_controllers, hour_7),
+    "cart": (cart_sprites, cart_controllers, cart),
 }
 
 

@@ -188,6 +188,12 @@ void timeZoneScript::proCameraStart(Obj parentObject) {
     cam->moveInstantlyTo({at.x + 1, at.y + 1});
 }
 
+RoutineHandle timeZoneScript::cameraOffset(float x, float y, float duration) {
+    GameObject* target = cameraTarget.get();
+    auto* follow = target ? target->getComponent<cameraTargetScript>() : nullptr;
+    return follow ? follow->move(x, y, duration) : RoutineHandle{};
+}
+
 // ---- music -------------------------------------------------------------------
 
 void timeZoneScript::bgmPlay(std::string bgmName, bool loop, float volume, bool randomStart) {

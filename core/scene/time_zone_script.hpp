@@ -94,6 +94,8 @@ public:
     RoutineHandle wait(float duration);
     void backgroundSet(bool room, bool morning);
     void proCameraStart(Obj parentObject);
+    // Moves the camera target's offset from what it follows; 0 s sets it at once.
+    RoutineHandle cameraOffset(float x, float y, float duration);
     void bgmPlay(std::string bgmName, bool loop, float volume, bool randomStart);
     RoutineHandle bgmDilay(float dilayTime, std::string bgmName, bool loop, float volume, bool randomStart);
     void bgmStop(float duration);

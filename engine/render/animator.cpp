@@ -246,7 +246,38 @@ void SpriteAnimator::setBool(const std::string& name, bool value) {
     play(value ? data_->whenTrue : data_->whenFalse);
 }
 
-double SpriteAnimator::rate(const AnimationState& state) const { return data_->speed * speed * state.speed; }
+double SpriteAnimator::scripted(const AnimationState& state) const {
+    for (const auto& [s, v] : stateSpeeds_)
+        if (s == &state) return v;
+    return 1;
+}
+
+double SpriteAnimator::rate(const AnimationState& state) const {
+    return data_->speed * speed * state.speed * scripted(state);
+}
+
+void SpriteAnimator::setStateSpeed(const std::string& state, double value) {
+    if (!(value >= 0) || !std::isfinite(value)) {
+        logError("spriteAnimator on '", gameObject().path(), "': speed ", value, " for state '", state,
+                 "'; expected a finite number >= 0");
+        return;
+    }
+    const AnimationState* s = lookUp(state);
+    if (!s) return;
+    for (auto& [known, v] : stateSpeeds_)
+        if (known == s) {
+            v = value;
+            return;
+        }
+    stateSpeeds_.emplace_back(s, value);
+}
+
+double SpriteAnimator::stateSpeed(const std::string& state) const {
+    const AnimationState* s = ready() ? data_->state(state) : nullptr;
+    return s ? scripted(*s) : 1;
+}
+
+void SpriteAnimator::resetStateSpeeds() { stateSpeeds_.clear(); }
 
 double SpriteAnimator::stateLength(const std::string& state) const {
     const AnimationState* s = lookUp(state);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/fields.hpp"
@@ -84,6 +85,13 @@ public:
     // The current state, and not a one-shot state that reached its end.
     bool isPlaying(const std::string& state) const;
 
+    // A script's playback speed for one state (1 until set), on top of the player's
+    // and the data's; it stays with that state whichever plays, so a script that
+    // drives one state's speed leaves the others alone. speed >= 0.
+    void setStateSpeed(const std::string& state, double speed);
+    double stateSpeed(const std::string& state) const;
+    void resetStateSpeeds();  // every state back to 1
+
     // Advances by dt scaled seconds (the AnimationSystem calls this each frame).
     void step(double dt);
 
@@ -101,6 +109,8 @@ private:
     mutable Ref<UiImage> image_;
     mutable bool bound_ = false, failed_ = false;
     mutable std::set<std::string> reported_;
+    std::vector<std::pair<const AnimationState*, double>> stateSpeeds_;  // only those set, few
+    double scripted(const AnimationState& state) const;
     const AnimationState* state_ = nullptr;
     double time_ = 0;  // seconds into the state at speed 1
     size_t frame_ = 0;

@@ -59,8 +59,7 @@ void _7::run() {
     }
     backgroundSet(true, false);
     proCameraStart(father);
-    if (engine::GameObject* target = cameraTarget.get())
-        if (auto* follow = target->getComponent<core::cameraTargetScript>()) follow->move(0, 0, 0);
+    cameraOffset(0, 0, 0);
     if (dogWeaker) {
         startRoutine(ready_weaker(), "ready_weaker");
     } else {
@@ -90,8 +89,7 @@ Routine _7::_ready(bool weaker) {
 
     mark(form, 2);
     if (!weaker) dogTogether();
-    if (engine::GameObject* target = cameraTarget.get())
-        if (auto* follow = target->getComponent<core::cameraTargetScript>()) follow->move(4, 0, 4);
+    cameraOffset(4, 0, 4);
     co_await fatherMove(kMachinePlace, -1);
 
     mark(form, 3);

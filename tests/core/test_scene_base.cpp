@@ -501,18 +501,11 @@ private:
     }
 };
 
-constexpr const char* kBeatScene = R"({"objects": [
+const std::string kBeatScene = R"({"objects": [
   {"id": "main", "name": "main", "tag": "Main", "components": [{"type": "mainScript", "enabled": false,
      "fields": {"fatherAnimation": "father", "robotAnimation": "father"}}],
    "children": [{"name": "textStrage", "components": [{"type": "textStorage"}]}]},
-  {"id": "father", "name": "father", "tag": "Father", "components": [
-     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-     {"type": "spriteAnimator", "fields": {"controller": "father"}}],
-   "children": [{"name": "fatherMask", "active": false}]},
-  {"id": "dog", "name": "dog", "tag": "Dog", "components": [
-     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-     {"type": "spriteAnimator", "fields": {"controller": "dog"}}]},
-  {"id": "music", "name": "music", "tag": "AudioSource", "components": [{"type": "audioSource"}]},
+  )" + harnessActors() + R"(,
   {"name": "cameraTarget", "tag": "CameraTarget"},
   {"name": "_6", "active": false, "components": [{"type": "beatScene"}]}
 ]})";

@@ -254,7 +254,8 @@ TEST_F(FarmPlaces, ShotsOfThePlaces) {
     const Shot shots[] = {{"barn", -150, true},     {"milk_room_and_coop", 80, true}, {"kitchen", 262, true},
                           {"living_room", 345, true}, {"bedroom", 500, true},         {"cheese_kitchen", 660, true},
                           {"washing_room", 790, true}, {"hay_meadow", -850, false},    {"pasture", -400, false},
-                          {"barn_outside", 40, false}, {"house", 340, false},          {"wood_yard", 560, false},
+                          {"barn_outside", 40, false}, {"cart_place", 226, false}, {"house", 340, false},
+                          {"wood_yard", 560, false},
                           {"fields", 1200, false}};
     for (const auto& [w, h, suffix] : {std::tuple{288, 512, ""}, std::tuple{1024, 576, "_landscape"}}) {
         farm->platform->screen.setSize(w, h);

@@ -105,6 +105,40 @@ TEST_F(AnimatorTest, StateLengthComesFromDataAndEverySpeedAndMatchesPlayback) {
     }
 }
 
+TEST_F(AnimatorTest, AStateSpeedScalesOnlyItsStateWhicheverPlays) {
+    SpriteAnimator* a = player("father");
+    a->setStateSpeed("walk", 0.5);
+    EXPECT_NEAR(a->stateLength("walk"), 0.6, 1e-12);
+    EXPECT_NEAR(a->stateLength("run"), 0.1, 1e-12) << "other states keep their speed";
+    a->playFromStart("walk");
+    world.runFrames(6, kDt);  // 0.3 s
+    EXPECT_NEAR(a->normalizedTime(), 0.5, 1e-9);
+    a->playFromStart("run");
+    world.runFrames(1, kDt);
+    EXPECT_NEAR(a->normalizedTime(), 0.5, 1e-9) << "run plays at its own speed";
+    a->speed = 2;  // the player's speed multiplies in
+    EXPECT_NEAR(a->stateLength("walk"), 0.3, 1e-12);
+    a->playFromStart("walk");
+    world.runFrames(3, kDt);
+    EXPECT_NEAR(a->normalizedTime(), 0.5, 1e-9) << "the state keeps its speed across a change of state";
+    a->setStateSpeed("walk", 0);
+    const std::string held = sprite(a);
+    world.runFrames(10, kDt);
+    EXPECT_EQ(sprite(a), held) << "speed 0 holds the frame";
+    {
+        LogCapture log;
+        a->setStateSpeed("walk", -1);
+        a->setStateSpeed("walk", std::nan(""));
+        a->setStateSpeed("swim", 2);
+        EXPECT_EQ(countErrors(log), 3) << log.text();
+    }
+    EXPECT_EQ(a->stateSpeed("walk"), 0) << "a refused speed leaves the one before";
+    EXPECT_EQ(a->stateSpeed("swim"), 1);
+    a->resetStateSpeeds();
+    EXPECT_EQ(a->stateSpeed("walk"), 1);
+    EXPECT_NEAR(a->stateLength("walk"), 0.15, 1e-12);
+}
+
 TEST_F(AnimatorTest, FramesChangeExactlyAtTheSummedDurationsAndLoopsWrap) {
     // walk: 0.1, 0.15, 0.05 seconds of data time, looping.
     const std::vector<std::string> expected = {"walk_0", "walk_1", "walk_1", "walk_1", "walk_2",

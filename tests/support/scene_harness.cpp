@@ -94,6 +94,17 @@ SceneHarness::~SceneHarness() {
     fs::remove_all(dir, ec);
 }
 
+std::string harnessActors() {
+    return R"({"id": "father", "name": "father", "tag": "Father", "components": [
+     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
+     {"type": "spriteAnimator", "fields": {"controller": "father"}}],
+   "children": [{"name": "fatherMask", "active": false}]},
+  {"id": "dog", "name": "dog", "tag": "Dog", "components": [
+     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
+     {"type": "spriteAnimator", "fields": {"controller": "dog"}}]},
+  {"id": "music", "name": "music", "tag": "AudioSource", "components": [{"type": "audioSource"}]})";
+}
+
 void SceneHarness::writeData(const HarnessOptions& options) const {
     const fs::path data = dir / "data";
     writeJson(data / "sprites" / "harness.json",

@@ -47,6 +47,10 @@ enum class RandomPolicy { Lowest, Highest, Seeded };
 
 class SceneHarness;
 
+// The man (with his hidden mask), the dog and the music source, tagged as the
+// scene base finds them: three objects of a scene's "objects" list, comma-separated.
+std::string harnessActors();
+
 // What checkResetAfterEachStep plays and checks.
 struct ResetCheck {
     std::string objectPath;
