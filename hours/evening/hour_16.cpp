@@ -79,7 +79,7 @@ void _16::run() {
     if (engine::GameObject* p = piece().get()) p->setActive(true);
     first = true;
     proCameraStart(father);
-    if (core::cameraTargetScript* c = camera()) c->move(-10, 0, 0);
+    cameraOffset(-10, 0, 0);
     makisCount = 0;
     marutaCount = 1;
     if (dogWeaker)
@@ -346,10 +346,8 @@ Routine _16::makiThrow(bool last) {
             if (point) path.push_back(pathPoint(point));
         if (path.size() >= 2) flight = world().tweens().localPath(*p, std::move(path), kFlight);
     }
-    if (core::cameraTargetScript* c = camera()) {
-        c->changeParent(dog, false);
-        c->move(-25, 0, 3);
-    }
+    if (core::cameraTargetScript* c = camera()) c->changeParent(dog, false);
+    cameraOffset(-25, 0, 3);
     dogMove(kDogFetch, -1, true);
     co_await wait(2);
 
@@ -360,7 +358,7 @@ Routine _16::makiThrow(bool last) {
     mark(form, 8);
     while (dog && dog->position().x > kBrakeOut) co_await engine::nextFrame();
     dogCross(breakMotion);
-    if (core::cameraTargetScript* c = camera()) c->move(0, 0, 1);
+    cameraOffset(0, 0, 1);
     co_await dogWaitMove("", "");
 
     mark(form, 9);
@@ -375,12 +373,12 @@ Routine _16::makiThrow(bool last) {
 
     mark(form, 11);
     dogMove(kDogBack, 1, true);
-    if (core::cameraTargetScript* c = camera()) c->move(25, 0, 3);
+    cameraOffset(25, 0, 3);
 
     mark(form, 12);
     while (dog && dog->position().x < kBrakeHome) co_await engine::nextFrame();
     dogCross(breakMotion);
-    if (core::cameraTargetScript* c = camera()) c->move(0, 0, 1);
+    cameraOffset(0, 0, 1);
     co_await dogWaitMove("", "");
 
     mark(form, 13);
@@ -414,10 +412,8 @@ Routine _16::makiThrow(bool last) {
     co_await startRoutine(backToWork(last, 1.5f), "backToWork");
 
     mark(form, 19);
-    if (core::cameraTargetScript* c = camera()) {
-        c->changeParent(father, false);
-        c->move(-10, 0, 3);
-    }
+    if (core::cameraTargetScript* c = camera()) c->changeParent(father, false);
+    cameraOffset(-10, 0, 3);
 }
 
 Routine _16::backToWork(bool last, float pause) {
