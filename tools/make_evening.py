@@ -109,10 +109,121 @@ def hour_18():
     return {"objects": [scene]}
 
 
+# ---------------------------------------------------------------- hour 16: splitting wood
+BARK, WOOD, HEART = "#6a4424", "#d8b070", "#a07840"
+YARD_LOG = (515, GROUND)  # where a new log lies, at the man's feet beside the block
+
+
+def axe():
+    c = Canvas(7, 14)
+    c.rect(3, 0, 3, 10, "#c89a64")  # the handle, standing on the ground against the block
+    c.rect(2, 10, 6, 12, "#8a8e94")  # the head
+    c.rect(6, 9, 6, 13, "#c8ccd0")  # the edge
+    c.outline(RIM)
+    return c.sprite((3, 8))
+
+
+def log_picture(n):
+    """The log on the block: whole (1), cracked (2), halved (3), quartered (4), then 3, 2, 1 quarters left."""
+    c = Canvas(14, 13)
+    quarters = {1: 4, 2: 4, 3: 4, 4: 4, 5: 3, 6: 2, 7: 1}[n]
+    # Four quarter columns, parted by the passes; the fourth pass takes them off one by one.
+    shifts = {1: (0, 0, 0, 0), 2: (0, 0, 0, 0), 3: (-1, -1, 1, 1)}.get(n, (-2, -1, 1, 2))
+    for i, ((x0, x1), dx) in enumerate(zip([(2, 3), (4, 6), (7, 9), (10, 11)], shifts)):
+        if i >= quarters:
+            break
+        c.rect(x0 + dx, 0, x1 + dx, 10, BARK if i in (0, 3) else shade(BARK, 1.15))
+        c.rect(x0 + dx, 11, x1 + dx, 11, WOOD)  # the cut face on top
+    if n == 2:
+        c.rect(6, 3, 6, 11, "#2a1a0e")  # the first crack
+    if n <= 2:
+        c.set(7, 11, HEART)
+    c.outline(RIM)
+    return c.sprite((7, 0))
+
+
+def piece_picture(turn):
+    """One split piece: lying (0), and three tumbling turns of the throw."""
+    c = Canvas(9, 9)
+    if turn == 0:
+        c.rect(0, 0, 7, 2, BARK); c.rect(0, 2, 7, 2, WOOD); c.set(0, 1, WOOD)
+    elif turn == 1:
+        c.line((1, 1), (6, 6), BARK, width=2); c.line((2, 1), (7, 6), WOOD)
+    elif turn == 2:
+        c.rect(3, 0, 5, 7, BARK); c.rect(5, 0, 5, 7, WOOD)
+    else:
+        c.line((1, 6), (6, 1), BARK, width=2); c.line((2, 7), (7, 2), WOOD)
+    c.outline(RIM)
+    return c.sprite((4, 0 if turn == 0 else 4))
+
+
+def heap_picture(n):
+    """The heap of split pieces beside the block: n pieces, end on, stacked from the bottom row up."""
+    c = Canvas(22, 11)
+    rows = [(0, 5), (3, 4), (6, 3)]  # (y, pieces the row holds)
+    left = n
+    for r, (y, count) in enumerate(rows):
+        for i in range(min(left, count)):
+            x = 1 + r * 2 + i * 4
+            c.rect(x, y, x + 3, y + 2, BARK)
+            c.rect(x + 1, y + 1, x + 2, y + 1, WOOD)
+        left -= min(left, count)
+    if n == 0:
+        c.rect(4, 0, 5, 0, WOOD); c.set(12, 0, WOOD)  # chips where it stood
+    else:
+        c.outline(RIM)
+    return c.sprite((11, 0))
+
+
+def hour_16_sprites():
+    out = {"ono": axe()}
+    out.update({f"maruta {n}": log_picture(n) for n in range(1, 8)})
+    out.update({f"maki {t}": piece_picture(t) for t in range(4)})
+    out.update({f"makis {n}": heap_picture(n) for n in range(13)})
+    return out
+
+
+def hour_16_controllers():
+    still = lambda sprite: {"frames": [[sprite, 1]], "loop": True}
+    heap = {"Default": still("makis 0")}
+    heap.update({f"cut_{n}": still(f"makis {n}") for n in range(1, 13)})
+    heap.update({str(n): still(f"makis {n}") for n in range(12)})
+    return {
+        "maruta": {"speed": 1, "states": {"Default": still("maruta 1"),
+                                          **{str(n): still(f"maruta {n}") for n in range(2, 8)}}},
+        "maki": {"speed": 1, "states": {"Default": still("maki 0"),
+                                        "throw": {"frames": [[f"maki {t}", 0.08] for t in (1, 2, 3, 0)], "loop": True}}},
+        "makis": {"speed": 1, "states": heap},
+    }
+
+
+def hour_16():
+    animated = lambda controller: [{"type": "spriteAnimator", "fields": {"controller": controller}}]
+    # The throw's arc from the man's hand to where the piece lands, (162, -33) last.
+    throw_line = [(505, 4), (430, 26), (340, 34), (250, 16), (162, -33)]
+    points = [{"id": f"throwLine_{i}", "name": f"throwLine_{i}", "transform": {"position": list(p)}}
+              for i, p in enumerate(throw_line)]
+    scene = {"id": "_16", "name": "_16", "active": False, "components": [{"type": "_16", "fields": {
+        "restartLoop": False,
+        "marutaPrefab": "maruta", "ono": "ono", "makiAni": "maki", "makisAni": "makis",
+        "throwLine": [p["id"] for p in points],
+        # What the man and the dog take goes back under the hour; the piece and the heap show only in it.
+        "parent": "_16", "parentReturnObjects": ["ono", "maki", "makis"],
+        "resetActiveFalseObjects": ["maki", "makis"], "resetActiveTrueObjects": ["ono"]}}],
+        "children": [
+            sprite_object("ono", "ono", (539, -26), 3),
+            sprite_object("makis", "makis 0", (537, -35), 0, active=False, extra=animated("makis")),
+            sprite_object("maki", "maki 0", (0, 1000), 6, active=False, extra=animated("maki")),
+            *points]}
+    log = sprite_object("maruta", "maruta 1", YARD_LOG, 2, extra=animated("maruta"))
+    return {"templates": [log], "objects": [scene]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
     "_17": (dict, dict, hour_17),
     "_18": (hour_18_sprites, hour_18_controllers, hour_18),
+    "_16": (hour_16_sprites, hour_16_controllers, hour_16),
 }
 
 

@@ -1,4 +1,5 @@
 #include "engine/fields.hpp"
+#include "hours/evening/hour_16.hpp"
 #include "hours/evening/hour_17.hpp"
 #include "hours/evening/hour_18.hpp"
 #include "hours/register.hpp"
@@ -7,6 +8,7 @@ namespace hours {
 
 void registerEvening() {
     auto& r = engine::ComponentRegistry::instance();
+    r.add<_16>("_16");
     r.add<_17>("_17");
     r.add<_18>("_18");
 }
