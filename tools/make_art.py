@@ -127,6 +127,32 @@ SQUAT_LEGS = [((1, 4), (0, 1)), ((3, 4), (2, 1))]  # hips low: knees up and forw
 SIT_LEGS = [((2, 6), (2, 1)), ((3, 6), (3, 1))]     # on a chair: thighs level
 
 
+def hour_20_man_poses():
+    """The desk work's motions at the desk, seated: each its own pair of arm positions."""
+    P = {}
+    P["desk_hammer_up"] = pose(hip=5, lean=-1, legs=SIT_LEGS, arms=[((1, 8), (4, 9)), ((4, 11), (6, 14))])
+    P["desk_hammer_down"] = pose(hip=5, lean=2, legs=SIT_LEGS, arms=[((1, 8), (4, 9)), ((4, 9), (8, 9))])
+    P["desk_reach_far"] = pose(hip=5, lean=3, legs=SIT_LEGS, arms=[((3, 9), (8, 10)), ((4, 9), (9, 10))])
+    P["desk_hold_up"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 9), (4, 12)), ((3, 9), (5, 13))])
+    P["desk_hold_turn"] = pose(hip=5, lean=-1, legs=SIT_LEGS, arms=[((1, 9), (3, 13)), ((3, 10), (6, 12))])
+    P["desk_file_in"] = pose(hip=5, lean=1, legs=SIT_LEGS, arms=[((1, 8), (4, 9)), ((2, 8), (5, 9))])
+    P["desk_file_out"] = pose(hip=5, lean=2, legs=SIT_LEGS, arms=[((1, 8), (4, 9)), ((4, 8), (9, 9))])
+    P["desk_think"] = pose(hip=5, lean=-1, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((3, 9), (3, 12))])
+    P["desk_think_look"] = pose(hip=5, lean=0, legs=SIT_LEGS, eyes="shut", arms=[((-1, 8), (1, 5)), ((3, 9), (2, 12))])
+    return P
+
+
+def hour_20_man_states():
+    L = True
+    return {
+        "desk_work_1": (seq(("desk_hammer_up", 0.3), ("desk_hammer_down", 0.2), ("desk_hammer_up", 0.3), ("desk_hammer_down", 0.2)), L),
+        "desk_work_2": (seq(("desk_reach_far", 0.5), ("desk_write0", 0.3)), L),
+        "desk_work_3": (seq(("desk_hold_up", 0.5), ("desk_hold_turn", 0.5)), L),
+        "desk_work_4": (seq(("desk_file_in", 0.2), ("desk_file_out", 0.2), ("desk_file_in", 0.2), ("desk_file_out", 0.2)), L),
+        "desk_work_5": (seq(("desk_think", 0.6), ("desk_think_look", 0.4)), L),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -205,6 +231,7 @@ def man_poses():
     P["dog_in"] = pose(lean=3, arms=[((2, 8), (6, 6)), ((4, 8), (8, 6))], dog="curl", dogx=8, dogy=4)
     P["back_dognade0"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (5, 4))])
     P["back_dognade1"] = pose(hip=2, legs=SQUAT_LEGS, back=True, arms=[((-4, 5), (-3, 3)), ((3, 5), (6, 3))])
+    P.update(hour_20_man_poses())
     return P
 
 
@@ -1293,6 +1320,7 @@ def man_states():
         "dog_machine_in": (seq(("dog_lift", 0.8), ("dog_in", 1.0), ("reach_mid", 0.4), ("stand", 0.3)), O),
         "back_squat_dognade": (seq(("back_dognade0", 0.4), ("back_dognade1", 0.4)), L),
     }
+    S.update(hour_20_man_states())
     return S
 
 
