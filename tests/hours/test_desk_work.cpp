@@ -11,6 +11,7 @@
 #include "core/color_adjustment.hpp"
 #include "core/lights.hpp"
 #include "core/main_script.hpp"
+#include "core/se_name_script.hpp"
 #include "engine/render/camera.hpp"
 #include "hours/evening/hour_20.hpp"
 #include "hours/evening/hour_21.hpp"
@@ -113,6 +114,7 @@ std::string farm(bool weak, bool robot, bool parts = true) {
   {"id": "music", "name": "music", "tag": "AudioSource", "components": [{"type": "audioSource"}]},
   {"id": "target", "name": "cameraTarget", "tag": "CameraTarget", "components": [{"type": "cameraTargetScript"}]},
   {"name": "backgroundGroup"},
+  {"id": "shelf", "name": "shelf", "active": false},
   {"id": "wall", "name": "wall", "components": [)" + sprite(kLit) + R"(]},
   {"id": "isu", "name": "isu", "transform": {"position": [472, 182]}, "components": [)" + sprite(kLit) + R"(]},
   {"id": "danboll", "name": "danboll", "transform": {"position": [509, 182]}, "components": [)" + sprite(kLit) + R"(]},
@@ -433,6 +435,51 @@ TEST(DeskWork, BetweenRunsTheManFetchesFromTheBoxAndSitsDownAgain) {
                                    {"step", "_21", "machineCreate 13"},
                                    {"step", "_21", "machineCreate 2"}}));
     EXPECT_EQ(d.h.countEvents("sound", "", "bgm/pm"), 0u);
+}
+
+// A sound table short of the work clips: said once, naming the field, and the
+// motions past its end play no sound instead of reading beyond it.
+TEST(DeskWork, AShortSoundTableIsSaidOnceAndItsMissingClipsStaySilent) {
+    Desk d(Form::Normal, true, RandomPolicy::Seeded);
+    d.h.expectError("work_Array holds 3 of the 6");
+    // On an inactive object, so the table's own clip check stays asleep.
+    auto* table = d.h.object("shelf")->addComponent<core::seNameScript>();
+    table->work_Array.resize(3);
+    d.h.component<core::mainScript>("main")->se = table;
+    d.start("_21", "run");
+    d.h.run(60);
+    size_t said = 0;
+    for (const std::string& e : d.h.errors()) said += e.find("work_Array") != std::string::npos;
+    EXPECT_EQ(said, 1u);
+    EXPECT_GT(d.h.countEvents("sound", "", "se/work_"), 0u);
+    for (const char* clip : {"se/work_3", "se/work_4", "se/work_5"}) EXPECT_EQ(d.h.countEvents("sound", "", clip), 0u);
+    EXPECT_GT(d.h.countEvents("step", "_21", "machineCreate 3a"), 40u) << "the work goes on";
+}
+
+// "loop" is where "run" leads: the man seated facing right at 475, the desk lit, the
+// chair in front of him, the box and the chair shown, the robot's chair hidden.
+TEST(DeskWork20, LoopStartsWhereTheRunArrivesAtTheDesk) {
+    struct Picture {
+        float manX, dogX, manFacing;
+        bool light, glow, isu, box, robotChair;
+        int isuOrder;
+        bool operator==(const Picture&) const = default;
+    };
+    auto picture = [](const Desk& d) {
+        auto shown = [&](const char* p) { return d.h.object(p)->activeSelf(); };
+        return Picture{d.h.object("father")->position().x, d.h.object("dog")->position().x,
+                       d.h.object("father")->localScale().x, shown("deskLight"), shown("lightRoom"), shown("isu"),
+                       shown("danboll"), shown("readingChair"),
+                       d.h.component<engine::SpriteRenderer>("isu")->sortingOrder};
+    };
+    Desk ran(Form::Normal);
+    ran.start("_20", "run");
+    ASSERT_TRUE(ran.runTo("_20", "machineCreate 3a 0", 120));
+    Desk looped(Form::Normal);
+    looped.start("_20", "loop");
+    ASSERT_EQ(looped.h.countEvents("step", "_20", "machineCreate 3a 0"), 1u) << "at once";
+    EXPECT_TRUE(picture(ran) == picture(looped));
+    EXPECT_EQ(picture(looped), (Picture{475, 495, 1, true, true, true, true, false, 3}));
 }
 
 // ---- the lamps -------------------------------------------------------------------
