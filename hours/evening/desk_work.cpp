@@ -18,8 +18,9 @@ struct SoundArray {
     std::vector<std::string> core::seNameScript::*array;
     size_t needed;
 };
+constexpr int kSoundArrays = 4;
 const SoundArray& soundArray(int k) {
-    static const SoundArray arrays[] = {{"work_Array", &core::seNameScript::work_Array, 6},
+    static const SoundArray arrays[kSoundArrays] = {{"work_Array", &core::seNameScript::work_Array, 6},
                                         {"danboll_asaru_Array", &core::seNameScript::danboll_asaru_Array, 5},
                                         {"book_Array", &core::seNameScript::book_Array, 2},
                                         {"switch_Array", &core::seNameScript::switch_Array, 1}};
@@ -43,17 +44,24 @@ void deskWorkScript::mark(std::string marker) const { story::mark(*this, marker)
 
 void deskWorkScript::lightColor(Obj obj) { story::tint(obj, roomLightColor); }
 
+void deskWorkScript::checkSoundTable() {
+    const core::seNameScript* table = main ? main->se.get() : nullptr;
+    if (soundsChecked_ || !table) return;
+    soundsChecked_ = true;
+    for (int k = 0; k < kSoundArrays; ++k) {
+        const SoundArray& a = soundArray(k);
+        if (const size_t n = (table->*a.array).size(); n < a.needed)
+            engine::logError(gameObject().path(), ": the sound table's ", a.field, " holds ", n, " of the ", a.needed,
+                             " clips the desk work plays; the missing ones stay silent");
+    }
+}
+
 std::string deskWorkScript::clip(Sounds which, int k) {
     const SoundArray& a = soundArray(int(which));
     const core::seNameScript* table = main ? main->se.get() : nullptr;
     // Without the core's table the clips go by the table's own rule: the stem and the number.
     if (!table) return std::string(a.field, std::string_view(a.field).rfind("_Array")) + "_" + std::to_string(k);
     const std::vector<std::string>& names = table->*a.array;
-    if (names.size() < a.needed && !(shortSaid_ & (1u << int(which)))) {
-        shortSaid_ |= 1u << int(which);
-        engine::logError(gameObject().path(), ": the sound table's ", a.field, " holds ", names.size(), " of the ",
-                         a.needed, " clips the desk work plays; the missing ones stay silent");
-    }
     return k >= 0 && size_t(k) < names.size() ? names[size_t(k)] : std::string();
 }
 
@@ -89,6 +97,7 @@ void deskWorkScript::roomLamp(bool on) {
 
 bool deskWorkScript::seatedStart(const std::string& form) {
     mark(form + " 1");
+    checkSoundTable();
     fatherPosition(kSeat, true);
     right(father);
     dogPosition(kDogBed, true);

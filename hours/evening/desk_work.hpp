@@ -54,14 +54,15 @@ protected:
     // _20's loop and _21's run. True when the robot form reads instead.
     bool seatedStart(const std::string& form);
     void deskReset();
-    // Entry k of one of the table's sound arrays; empty, and logged once naming the
-    // field, when the table holds fewer than the desk work needs.
+    // Entry k of one of the table's sound arrays; empty when the table holds fewer.
     enum class Sounds { work, danbollAsaru, book, switchOn };
     std::string clip(Sounds array, int k);
+    // Each of those arrays shorter than the desk work needs is said once, naming its field.
+    void checkSoundTable();
 
 private:
     bool partsMissingSaid_ = false;
-    unsigned shortSaid_ = 0;  // one bit per array already reported
+    bool soundsChecked_ = false;
 };
 
 }  // namespace hours

@@ -16,6 +16,7 @@ const engine::MessageTable* _20::messages() const {
 
 void _20::run() {
     mark("run 1");
+    checkSoundTable();
     fatherPosition(kStart, true);
     right(father);
     dogPosition(kDogStart, true);
