@@ -313,6 +313,32 @@ def hour_10_man_states():
     }
 
 
+def hour_20_man_poses():
+    """The desk work's motions at the desk, seated: each its own pair of arm positions."""
+    P = {}
+    P["desk_hammer_up"] = pose(hip=5, lean=-1, legs=SIT_LEGS, arms=[((1, 8), (4, 9)), ((4, 11), (6, 14))])
+    P["desk_hammer_down"] = pose(hip=5, lean=2, legs=SIT_LEGS, arms=[((1, 8), (4, 9)), ((4, 9), (8, 9))])
+    P["desk_reach_far"] = pose(hip=5, lean=3, legs=SIT_LEGS, arms=[((3, 9), (8, 10)), ((4, 9), (9, 10))])
+    P["desk_hold_up"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 9), (4, 12)), ((3, 9), (5, 13))])
+    P["desk_hold_turn"] = pose(hip=5, lean=-1, legs=SIT_LEGS, arms=[((1, 9), (3, 13)), ((3, 10), (6, 12))])
+    P["desk_file_in"] = pose(hip=5, lean=1, legs=SIT_LEGS, arms=[((1, 8), (4, 9)), ((2, 8), (5, 9))])
+    P["desk_file_out"] = pose(hip=5, lean=2, legs=SIT_LEGS, arms=[((1, 8), (4, 9)), ((4, 8), (9, 9))])
+    P["desk_think"] = pose(hip=5, lean=-1, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((3, 9), (3, 12))])
+    P["desk_think_look"] = pose(hip=5, lean=0, legs=SIT_LEGS, eyes="shut", arms=[((-1, 8), (1, 5)), ((3, 9), (2, 12))])
+    return P
+
+
+def hour_20_man_states():
+    L = True
+    return {
+        "desk_work_1": (seq(("desk_hammer_up", 0.3), ("desk_hammer_down", 0.2), ("desk_hammer_up", 0.3), ("desk_hammer_down", 0.2)), L),
+        "desk_work_2": (seq(("desk_reach_far", 0.5), ("desk_write0", 0.3)), L),
+        "desk_work_3": (seq(("desk_hold_up", 0.5), ("desk_hold_turn", 0.5)), L),
+        "desk_work_4": (seq(("desk_file_in", 0.2), ("desk_file_out", 0.2), ("desk_file_in", 0.2), ("desk_file_out", 0.2)), L),
+        "desk_work_5": (seq(("desk_think", 0.6), ("desk_think_look", 0.4)), L),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -394,6 +420,7 @@ def man_poses():
     P.update(hour_9_man_poses())
     P.update(hour_6_man_poses())
     P.update(hour_10_man_poses())
+    P.update(hour_20_man_poses())
     return P
 
 
@@ -1502,6 +1529,7 @@ def man_states():
     S.update(hour_9_man_states())
     S.update(hour_6_man_states())
     S.update(hour_10_man_states())
+    S.update(hour_20_man_states())
     return S
 
 
