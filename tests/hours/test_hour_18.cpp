@@ -8,6 +8,7 @@
 #include "engine/render/components.hpp"
 #include "hours/evening/hour_18.hpp"
 #include "tests/hours/milking_fixture.hpp"
+#include "engine/render/render_system.hpp"
 #include "tests/support/shipped_farm.hpp"
 
 namespace hours {
@@ -203,6 +204,25 @@ TEST(Hour18Reset, TheBasketIsSeenAgainAfterAResetAtTheWorktop) {
     ASSERT_EQ(basket->color.a, 0);
     h.world.sendMessage(h.object("_18"), "reset");
     EXPECT_EQ(basket->color.a, 1);
+}
+
+}  // namespace
+}  // namespace hours
+
+namespace hours {
+namespace {
+
+// The shipped farm at six in the evening: the man goes to light the stove.
+TEST(Hour18Shipped, AtSixTheManLightsTheStove) {
+    core::ShippedFarm farm("hour18-shipped", engine::DateTime::make(2027, 1, 3, 18, 0, 0),
+                           [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
+    ASSERT_TRUE(farm.loaded) << farm.log.text();
+    farm.platform->renderer->setDrawing(false);
+    farm.frames(60 * 20);
+    engine::GameObject* hour = farm.world.find("_18");
+    ASSERT_TRUE(hour && hour->activeInHierarchy());
+    EXPECT_NEAR(farm.world.findWithTag("Father")->position().x, 209, 0.5) << "at the stove";
+    EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// A session through the hand-overs of the morning: the device clock set to just
+// before each hour in turn, the old hour reset and the new one run, and nothing
+// of a reset hour going on afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/render_system.hpp"
+#include "engine/trace.hpp"
+#include "tests/support/shipped_farm.hpp"
+
+namespace hours {
+namespace {
+
+using engine::DateTime;
+
+struct Event {
+    double at;  // seconds into the session
+    std::string kind, path, detail;
+};
+
+struct Session {
+    std::vector<Event> events;
+    double now = 0;
+};
+
+void play(core::ShippedFarm& farm, Session& s, double seconds) {
+    const double step = 1.0 / 60.0;
+    for (double t = 0; t < seconds; t += step) {
+        farm.device.advance(engine::TimeSpan::fromSeconds(step));
+        farm.trusted.advance(engine::TimeSpan::fromSeconds(step));
+        farm.frames(1);
+        s.now += step;
+    }
+}
+
+// A message the core sent to the hour: its time, or -1.
+double sentAt(const Session& s, const std::string& method, const std::string& hour, double after) {
+    for (const Event& e : s.events)
+        if (e.at >= after && e.kind == "message" && e.path == hour && e.detail == method) return e.at;
+    return -1;
+}
+
+// The hour's own step markers (a stand-in marks only the messages it hears).
+int stepsOf(const Session& s, const std::string& hour, double from, double to) {
+    int n = 0;
+    for (const Event& e : s.events)
+        if (e.kind == "step" && e.path == hour && e.at >= from && e.at < to && e.detail != "run" && e.detail != "reset")
+            ++n;
+    return n;
+}
+
+TEST(MorningHandOvers, EachHourIsResetAndTheNextRunWhenTheClockReachesIt) {
+    Session s;
+    engine::trace().setSink([&](const nlohmann::json& line) {
+        const std::string kind = line.value("kind", "");
+        if (kind != "message" && kind != "step") return;
+        const nlohmann::json& d = line["details"];
+        s.events.push_back({s.now, kind, line.value("path", ""), kind == "message" ? d.value("method", "") : d.value("marker", "")});
+    });
+    {
+        core::ShippedFarm farm("morning-handovers", DateTime::make(2027, 1, 3, 4, 59, 40),
+                               [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
+        ASSERT_TRUE(farm.loaded) << farm.log.text();
+        farm.platform->renderer->setDrawing(false);
+        play(farm, s, 40);
+        const double at5 = sentAt(s, "run", "_5", 0);
+        EXPECT_GT(at5, 19) << "hour 5 runs once 05:00 has come";
+
+        const int hours[] = {6, 7};
+        for (int hour : hours) {
+            SCOPED_TRACE(hour);
+            const std::string old = "_" + std::to_string(hour - 1), next = "_" + std::to_string(hour);
+            farm.device.set(DateTime::make(2027, 1, 3, hour - 1, 59, 40));
+            farm.trusted.set(DateTime::make(2027, 1, 3, hour - 1, 59, 40));
+            const double jumped = s.now;
+            play(farm, s, 40);
+            const double reset = sentAt(s, "reset", old, jumped), run = sentAt(s, "run", next, jumped);
+            ASSERT_GE(reset, jumped + 19) << old << " is reset at the hour";
+            EXPECT_GE(run, reset) << next << " runs after " << old << "'s reset";
+            EXPECT_EQ(stepsOf(s, old, reset + 1e-9, s.now), 0) << "nothing of " << old << " goes on";
+            EXPECT_GT(stepsOf(s, next, run, s.now), 0) << next << " plays its first steps";
+        }
+        EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
+    }
+    engine::trace().setSink({});
+}
+
+}  // namespace
+}  // namespace hours
