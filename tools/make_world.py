@@ -31,6 +31,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from make_art import Canvas, rng, shade, man_poses, dog_poses, draw_figure, MAN, CX  # noqa: E402
 from make_kidney import obj, comp  # noqa: E402
+from make_animals import LAMP_LIGHT  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 PART = ROOT / "data/scenes/farm/world.json"
@@ -688,7 +689,9 @@ def actors():
         comp("audioSource"),
         comp("fatherScript", {"havePoints": father_hand_points(), "spr": "father", "audio": "father",
                               "asioto_room": steps("father_room"), "asioto_kusa": steps("father_kusa"),
-                              "asioto_tuti": steps("father_tuti")})],
+                              "asioto_tuti": steps("father_tuti")}),
+        # A lamp carried or hung near him paints him; the scenes switch it on and off.
+        comp("lightReflectionScript", {"lightColor": LAMP_LIGHT, "distance": 40})],
         children=[
             obj("robot", components=[comp("spriteRenderer", {"sortingOrder": 10}),
                                      comp("spriteAnimator", {"controller": "robot"}, enabled=False)]),
@@ -699,7 +702,8 @@ def actors():
         comp("spriteAnimator", {"controller": "dog"}),
         comp("audioSource"),
         comp("dogScript", {"havePoints": [[9, 6]] * len(dog_poses()), "spr": "dog", "audio": "dog",
-                           "asioto_room": steps("dog_room"), "asioto_kusa": steps("dog_kusa")})])
+                           "asioto_room": steps("dog_room"), "asioto_kusa": steps("dog_kusa")}),
+        comp("lightReflectionScript", {"lightColor": LAMP_LIGHT, "distance": 40})])
     target = obj("cameraTarget", tag="CameraTarget", position=[44, 232],
                  components=[comp("cameraTargetScript", {"parent": "father", "pos": [4, 0]})])
     music = obj("music", tag="AudioSource", components=[comp("audioSource", {"loop": True})])

@@ -413,10 +413,10 @@ Routine _18::_ready(bool weaker) {
     dogSitAndSippo();
 }
 
-Routine _18::cuts(std::string clip) {
+Routine _18::cuts(const char* clip) {
     for (float f = 0; f <= 5; f += 0.6f) {
         houtyouNum = randomNoSame(houtyouNum, 5);
-        sePlay(clip + std::to_string(houtyouNum), 0.36f);
+        sePlay(std::string(clip) + std::to_string(houtyouNum), 0.36f);
         co_await wait(0.6f);
     }
 }

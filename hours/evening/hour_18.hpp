@@ -43,7 +43,7 @@ private:
     Routine _cooking(bool weaker);
     Routine _bookRead(Reading form);
     // Nine strokes of the knife, 0.6 s apart, never the same sound twice running.
-    Routine cuts(std::string clip);
+    Routine cuts(const char* clip);  // a literal: g++ 12 frees a by-value string parameter made from one twice
     int houtyouNum = 0;  // the last cut's sound
     // At the table, one page after another; the dog lies down at 100, 150 and 200 s.
     Routine pages(Reading form, bool endless);
