@@ -85,6 +85,12 @@ void _12::machinePartsSetup() {
     }
 }
 
+void _12::parentStart() {
+    noonHour::parentStart();
+    if (engine::GameObject* o = cop.get())
+        if (auto* r = o->getComponent<engine::SpriteRenderer>()) copOrder = r->sortingOrder;
+}
+
 void _12::run() {
     fatherPosition(262, true);
     right(father);
@@ -149,6 +155,7 @@ void _12::reset() {
     isKnock = false;
     carryCleanUp();
     copSprite(0);
+    orderChange(cop, copOrder);
     if (dog) dog->setLocalScale({1, 1, dog->localScale().z});
     orderChange(father, 1);
     orderChange(dog, 5);

@@ -26,6 +26,7 @@ public:
     const engine::MessageTable* messages() const override;
     std::string checkLoaded(const std::vector<engine::GameObject*>& loaded) const override;
 
+    void parentStart() override;
     void run() override;
     void loop();
     void reset();
@@ -43,6 +44,8 @@ public:
 
 private:
     bool machineMissingSaid = false;
+    // The shared table glass is no prop of this hour: its drawing order comes back by hand.
+    int copOrder = 0;
 
     Routine _danbollCarry(bool weaker);
     Routine _pastaCooking(bool weaker);
