@@ -229,13 +229,14 @@ def hour_12():
     pasta["children"] = [sprite_object("dishPastaSauce", "noon_sauce", (0, 2), 0, active=False)]
     dish["children"] = [pasta]
     can = sprite_object("sauceKan", "sauce_kan", (281, room + 1), -1)
-    can["children"] = [sprite_object("sauceKan_open", "sauce_kan_open", (0, 0), 0, active=False)]
+    # Where the man puts the can down; not its child, so the reset puts each back on its own.
+    opened = sprite_object("sauceKan_open", "sauce_kan_open", (357, 193), 0, active=False)
     bowl = sprite_object("dogdish", "dogdish", (344, room), 7)
     bowl["children"] = [sprite_object("dogfood_food", "dogfood_food", (0, 1), 8)]
     steam = sprite_object("yuge", "yuge 0", (247, 203), -20, active=False,
                           extra=[{"type": "spriteAnimator", "fields": {"controller": "yuge"}}])
     props = [
-        sprite_object("pastaBottle", "pasta_bottle", (300, room + 1), -1), dish, can, bowl, steam,
+        sprite_object("pastaBottle", "pasta_bottle", (300, room + 1), -1), dish, can, opened, bowl, steam,
         sprite_object("hisyaku", "hisyaku", (250, 195), -1),
         sprite_object("ladle", "ladle", (286, 203), -21),
         # The kitchen stove's own open door (the cheese stove's is another object).

@@ -467,7 +467,8 @@ Routine _12::_pastaCooking(bool weaker) {
     co_await fatherCross(squatStand);
     co_await wait(1);
 
-    co_await _fillTheCup({form, 8, 0, "table_put_heavy_1", 339, 345});
+    const CupRound round{form, 8, 0, "table_put_heavy_1", 339, 345};
+    co_await _fillTheCup(round);
 
     if (weaker) {
         mark(form, 16);
@@ -664,7 +665,7 @@ Routine _12::_drink() {
     co_await fatherCross(water);
 }
 
-Routine _12::_lunch(std::string form) {
+Routine _12::_lunch(const char* form) {
     mark(form, 1);
     show(dish, false);
     show(cop, false);
@@ -699,7 +700,7 @@ Routine _12::_lunch(std::string form) {
     }
 }
 
-Routine _12::_dogLunch(std::string form) {
+Routine _12::_dogLunch(const char* form) {
     mark(form, 1);
     co_await dogMove(332, 0, false);
 
@@ -740,7 +741,8 @@ Routine _12::_waterDrink_2030() {
     dogTogether();
     co_await wait(1);
 
-    co_await _fillTheCup({form, 2, 1, "table_put_lite", 336, 342});
+    const CupRound round{form, 2, 1, "table_put_lite", 336, 342};
+    co_await _fillTheCup(round);
 
     mark(form, 10);
     dogTogetherStop();

@@ -49,8 +49,8 @@ private:
 
     Routine _danbollCarry(bool weaker);
     Routine _pastaCooking(bool weaker);
-    Routine _lunch(std::string form);
-    Routine _dogLunch(std::string form);
+    Routine _lunch(const char* form);
+    Routine _dogLunch(const char* form);
     Routine _waterDrink_2030();
     Routine _lunch_2030();
     // The cup's water, from the table and back: the cooking's and the robot's.

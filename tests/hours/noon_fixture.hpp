@@ -65,7 +65,8 @@ inline std::string noonFarm(float droneX = 655, bool weak = false, bool robot = 
    "children": [{"name": "textStrage", "components": [{"type": "textStorage"}]}, )" + channels + R"(]},
   {"id": "father", "name": "father", "tag": "Father", "components": [
      {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-     {"type": "spriteAnimator", "fields": {"controller": "father"}}],
+     {"type": "spriteAnimator", "fields": {"controller": "father"}},
+     {"type": "audioSource"}, {"type": "fatherScript", "fields": {"spr": "father", "audio": "father"}}],
    "children": [{"name": "fatherMask", "active": false}, {"name": "dogTogetherPoint", "transform": {"position": [18, 0]}}]},
   {"id": "dog", "name": "dog", "tag": "Dog", "components": [
      {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
@@ -100,7 +101,7 @@ inline std::string noonFarm(float droneX = 655, bool weak = false, bool robot = 
            prop("bottle", 300, 183, -1) + "," +
            prop("dish", 290, 183, -1, false,
                 prop("dishPasta", 0, 1, -1, false, prop("dishPastaSauce", 0, 2, 0, false))) +
-           "," + prop("sauceKan", 281, 183, -1, true, prop("sauceKan_open", 0, 0, 0, false)) + "," +
+           "," + prop("sauceKan", 281, 183, -1) + "," + prop("sauceKan_open", 357, 193, 0, false) + "," +
            prop("dogdish", 344, 182, 7, true, prop("dogfood_food", 0, 1, 8)) + "," + prop("yuge", 247, 203, -20, false) +
            "," + prop("hisyaku", 250, 195, -1) + "," + prop("ladle", 286, 203, -21) + "," +
            prop("stoveOpen", 209, 184, -21, false) + "," + prop("parcel", 354, -34, -50, false) + "," +
