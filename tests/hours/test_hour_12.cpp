@@ -255,12 +255,12 @@ TEST(Hour12Shipped, AtNoonTheDroneBringsTheParcelWithoutAnError) {
     core::ShippedFarm farm("hour12-shipped", engine::DateTime::make(2027, 1, 4, 12, 0, 0),
                            [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
     ASSERT_TRUE(farm.loaded) << farm.log.text();
-    farm.frames(60 * 60);
+    farm.frames(60 * 45);  // the delivery hands over about 41 s in
     engine::GameObject* hour = farm.world.find("_12");
     ASSERT_TRUE(hour && hour->activeInHierarchy());
     auto* scene = hour->getComponent<_12>();
     ASSERT_TRUE(scene);
-    EXPECT_FALSE(scene->isCarry) << "the delivery is over after a minute";
+    EXPECT_FALSE(scene->isCarry) << "the delivery is over";
     engine::GameObject* delivery = farm.world.find("timeZone/delivery");
     ASSERT_TRUE(delivery);
     EXPECT_TRUE(delivery->activeSelf());
