@@ -339,6 +339,40 @@ def hour_20_man_states():
     }
 
 
+def hour_12_man_poses():
+    """Lunch: the pasta into the pot, serving from behind, the sauce, eating, drinking, the window."""
+    P = {}
+    P["pasta_tip"] = pose(lean=1, arms=[((-3, 8), (-3, 6)), ((5, 11), (7, 12))])
+    P["back_serve0"] = pose(back=True, arms=[((-4, 8), (-3, 9)), ((3, 9), (4, 12))])
+    P["back_serve1"] = pose(back=True, lean=1, arms=[((-4, 8), (-3, 9)), ((3, 8), (5, 9))])
+    P["sauce_open"] = pose(arms=[((1, 8), (4, 8)), ((2, 9), (4, 10))])
+    P["sauce_pour"] = pose(lean=1, arms=[((1, 8), (4, 9)), ((4, 9), (7, 10))])
+    P["sit_fork_low"] = pose(hip=5, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((3, 8), (5, 6))], prop="spoon")
+    P["sit_fork"] = pose(hip=5, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((3, 9), (2, 12))], prop="spoon")
+    P["sit_chew0"] = pose(hip=5, legs=SIT_LEGS, arms=[((-1, 8), (2, 6)), ((2, 8), (5, 6))])
+    P["sit_chew1"] = pose(hip=5, legs=SIT_LEGS, body=1, eyes="shut", arms=[((-1, 8), (2, 6)), ((2, 8), (5, 6))])
+    P["sit_cup"] = pose(hip=5, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((4, 8), (6, 7))], prop="bottle")
+    P["sit_drink"] = pose(hip=5, lean=-1, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((3, 10), (2, 12))],
+                          prop="bottle")
+    P["sit_chin"] = pose(hip=5, legs=SIT_LEGS, back=True, arms=[((-4, 8), (-3, 6)), ((3, 9), (2, 12))])
+    return P
+
+
+def hour_12_man_states():
+    L, O = True, False
+    return {
+        "pasta_in": (seq(("reach_mid", 0.4), ("pasta_tip", 1.4), ("reach_mid", 0.3), ("stand", 0.3)), O),
+        "pasta_get": (seq(("back_serve0", 0.4), ("back_serve1", 0.5), ("back", 0.2)), O),
+        "pasta_sauce": (seq(("sauce_open", 1.0), ("sauce_pour", 1.2), ("stand", 0.3)), O),
+        "lunch_pasta": (seq(("sit_fork_low", 0.4), ("sit_fork", 0.6), ("sit_chew0", 0.3)), O),
+        "lunch_eat": (seq(("sit_chew0", 0.4), ("sit_chew1", 0.4)), L),
+        "lunch_water": (seq(("sit_cup", 0.5), ("sit_drink", 1.2), ("sit_cup", 0.5), ("sit", 0.3)), O),
+        "lunch_window": (seq(("sit", 0.3), ("sit_chin", 0.6)), O),
+        "lunch_window_idle": (seq(("sit_chin", 2.0), ("sit_window", 0.6)), L),
+        "lunch_window_return": (seq(("sit_chin", 0.4), ("sit_turn", 0.3), ("sit", 0.3)), O),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -421,6 +455,7 @@ def man_poses():
     P.update(hour_6_man_poses())
     P.update(hour_10_man_poses())
     P.update(hour_20_man_poses())
+    P.update(hour_12_man_poses())
     return P
 
 
@@ -1530,6 +1565,7 @@ def man_states():
     S.update(hour_6_man_states())
     S.update(hour_10_man_states())
     S.update(hour_20_man_states())
+    S.update(hour_12_man_states())
     return S
 
 

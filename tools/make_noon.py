@@ -18,8 +18,253 @@ RIM = "#2a1a0e"
 ROOM_FLOOR, GROUND = 182, -34
 
 
+# ---------------------------------------------------------------- the delivery
+
+DRONE_START = (655, 0)  # a 10 s approach to the drop at x 355
+
+
+def drone(tilt, carry, phase, claws_open=False):
+    """Pivot at the bottom of the hanging box, so the drone at the ground line sets it down."""
+    c = Canvas(26, 20)
+    body, dark, light = "#3a3e44", "#22252a", "#9aa4b0"
+    c.rect(8, 10, 17, 13, body)  # the body
+    c.rect(10, 13, 15, 14, dark)
+    c.set(16, 12, "#40e0ff")  # the camera's eye
+    for x in (2, 23):  # the arms and rotors
+        c.line((x, 15), (12, 12), dark)
+        blade = 3 if phase else 2
+        c.rect(x - blade, 16, x + blade, 16, light)
+        c.rect(x, 15, x, 16, dark)
+    if carry or claws_open:
+        c.line((11, 9), (11, 8), dark)  # the claws round the box's top
+        c.line((14, 9), (14, 8), dark)
+        if claws_open:
+            c.set(9, 8, dark)
+            c.set(16, 8, dark)
+            c.set(11, 8, None)
+            c.set(14, 8, None)
+        else:
+            c.rect(10, 7, 11, 7, dark)
+            c.rect(14, 7, 15, 7, dark)
+    if tilt:  # nose down: the front lower than the back
+        t = Canvas(26, 20)
+        for y in range(c.h):
+            for x in range(c.w):
+                if c.px[y][x] is not None:
+                    t.set(x, y + (13 - x) // 5, c.px[y][x])
+        c = t
+    c.outline(RIM)
+    return c.sprite((13, 0))
+
+
+def parcel():
+    c = Canvas(9, 7)
+    c.rect(0, 0, 8, 6, "#c8a060")
+    c.rect(0, 5, 8, 5, "#b08848")  # the flaps
+    c.rect(4, 0, 4, 6, "#e8d8a8")  # the tape
+    c.outline(RIM)
+    return c.sprite((4, 0))
+
+
+def tree(front):
+    w, h = (30, 46) if front else (26, 40)
+    c = Canvas(w, h)
+    leaf = "#2f6a2a" if front else "#4c7f44"
+    c.rect(w // 2 - 1, 0, w // 2 + 1, h // 3, "#5a3a1e")  # the trunk
+    for cx, cy, r in ((w // 2, h - 12, 11), (w // 2 - 6, h - 19, 8), (w // 2 + 6, h - 18, 8), (w // 2, h - 6, 6)):
+        for y in range(cy - r, cy + r + 1):
+            for x in range(cx - r, cx + r + 1):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    c.set(x, y, shade(leaf, 1.15 if (x + y) % 7 == 0 else 1))
+    c.outline(RIM)
+    return c.sprite((w // 2, 0))
+
+
+def delivery_sprites():
+    out = {"danboll": parcel(), "ki_front": tree(True), "ki_back": tree(False)}
+    for tilt in (0, 1):
+        for carry in (0, 1):
+            for phase in (0, 1):
+                out[f"drone {tilt}{carry}{phase}"] = drone(tilt, carry, phase)
+    out["drone release"] = drone(0, 0, 0, claws_open=True)
+    return out
+
+
+def delivery_controllers():
+    def spin(tilt, carry):
+        return [[f"drone {tilt}{carry}0", 0.08], [f"drone {tilt}{carry}1", 0.08]]
+    return {"drone": {"speed": 1, "states": {
+        "Default": {"frames": spin(0, 0), "loop": True},
+        "move": {"frames": spin(1, 0), "loop": True},
+        "hover": {"frames": spin(0, 0), "loop": True},
+        "move_carry": {"frames": spin(1, 1), "loop": True},
+        "hover_carry": {"frames": spin(0, 1), "loop": True},
+        "release": {"frames": [["drone 011", 0.4], ["drone release", 0.8]], "loop": False}}}}
+
+
+def delivery():
+    box = sprite_object("deliveryDanboll", "danboll", (0, 0), -40)
+    drone_object = sprite_object("drone", "drone 000", DRONE_START, -39, active=False,
+                                 extra=[{"type": "spriteAnimator", "fields": {"controller": "drone"}}])
+    drone_object["children"] = [box]
+    front = {"id": "kiGroup", "name": "kiGroup", "active": False, "children": [
+        sprite_object(f"kiFront{i}", "ki_front", (x, GROUND), -48) for i, x in enumerate((392, 545, 620))]}
+    back = {"id": "kiBackGroup", "name": "kiBackGroup", "active": False, "children": [
+        sprite_object(f"kiBack{i}", "ki_back", (x, GROUND), -70) for i, x in enumerate((300, 430, 505, 585, 660))]}
+    scene = {"id": "delivery", "name": "delivery", "parent": "timeZone", "active": False, "components": [
+        {"type": "delivery", "fields": {
+            "kiGroup": "kiGroup", "kiBackGroup": "kiBackGroup", "drone": "drone", "droneAni": "drone",
+            "danboll": "deliveryDanboll",
+            # Only these lists put the delivery back: the box under the drone, after the drone's own place.
+            "parent": "drone", "parentReturnObjects": ["deliveryDanboll"],
+            "resetActiveFalseObjects": ["drone", "kiGroup", "kiBackGroup"],
+            "resetActiveTrueObjects": ["deliveryDanboll"]}}]}
+    return {"objects": [scene, drone_object, front, back]}
+
+
+# ---------------------------------------------------------------- hour 12
+
+def hour_12_sprites():
+    def prop(w, h, draw, pivot=None):
+        c = Canvas(w, h)
+        draw(c)
+        c.outline(RIM)
+        return c.sprite(pivot or (w // 2, 0))
+
+    def full_glass(c):
+        c.rect(0, 0, 2, 4, "#b8d8e8")
+        c.rect(0, 0, 2, 3, "#4a90d0")  # full to the brim
+
+    def plate(c):
+        c.rect(0, 0, 6, 0, "#f4f0e8")
+        c.rect(1, 1, 5, 1, "#e0dcd0")
+
+    def pasta(c):
+        c.rect(0, 0, 4, 1, "#f0d070")
+        c.set(1, 2, "#e8c060")
+        c.set(3, 2, "#e8c060")
+
+    def sauce(c):
+        c.rect(0, 0, 2, 1, "#c03020")
+        c.set(1, 2, "#a02818")
+
+    def can(open_):
+        def draw(c):
+            c.rect(0, 0, 3, 4, "#b0b8c0")
+            c.rect(0, 1, 3, 3, "#d04030")  # the label
+            if open_:
+                c.rect(0, 5, 3, 5, "#c03020")  # sauce at the rim
+                c.line((3, 5), (5, 7), "#d0d8e0")  # the lid bent back
+        return draw
+
+    def jar(c):
+        c.rect(0, 0, 3, 6, "#d8e8ec")
+        c.rect(1, 1, 2, 5, "#f0d070")  # dry pasta
+        c.rect(0, 7, 3, 7, "#8a5a30")
+
+    def dipper(c):
+        c.line((0, 2), (6, 2), "#8a5a30")
+        c.rect(7, 0, 9, 2, "#c8ccd0")
+
+    def ladle(c):
+        c.line((1, 2), (1, 9), "#c8ccd0")
+        c.rect(0, 0, 2, 1, "#c8ccd0")
+
+    def bowl(c):
+        c.rect(0, 0, 6, 2, "#c04040")
+        c.rect(1, 2, 5, 2, "#a03030")
+
+    def food(c):
+        c.rect(0, 0, 4, 1, "#8a6a40")
+        c.set(2, 2, "#6a4a28")
+
+    def stove_open(c):
+        c.rect(0, 0, 10, 7, "#1a1410")
+        for x, h, colour in ((2, 3, "#e04010"), (4, 5, "#f08020"), (6, 4, "#f0c040"), (8, 2, "#e04010")):
+            c.rect(x, 0, x, h, colour)  # the fire inside
+        c.rect(11, 0, 11, 7, "#5a5a5a")  # the door swung open
+
+    def boxes(c):
+        c.rect(0, 0, 9, 6, "#c8a060")
+        c.rect(1, 7, 8, 12, "#b89050")
+        c.rect(4, 0, 4, 6, "#e8d8a8")
+        c.rect(4, 7, 5, 12, "#e8d8a8")
+
+    def front_door(c):
+        c.rect(0, 0, 7, 15, "#1e1a14")  # the dark hall
+        c.rect(8, 0, 9, 15, "#7a4a24")  # the door swung out
+
+    def room_door(c):
+        c.rect(0, 0, 9, 27, "#2a221a")
+        c.rect(10, 0, 11, 27, "#8a5a30")
+
+    out = {
+        "cop_full": prop(3, 5, full_glass, (1, 0)), "noon_dish": prop(7, 2, plate),
+        "noon_pasta": prop(5, 3, pasta), "noon_sauce": prop(3, 3, sauce),
+        "sauce_kan": prop(4, 5, can(False), (2, 0)), "sauce_kan_open": prop(6, 8, can(True), (2, 0)),
+        "pasta_bottle": prop(4, 8, jar, (2, 0)), "hisyaku": prop(10, 3, dipper, (5, 0)),
+        "ladle": prop(3, 10, ladle, (1, 0)), "dogdish": prop(7, 3, bowl), "dogfood_food": prop(5, 3, food),
+        "kitchen_stove_open": prop(12, 8, stove_open, (6, 0)), "danboll_put": prop(10, 13, boxes),
+        "door_myhouse_open": prop(10, 16, front_door, (5, 0)), "door_room_open": prop(12, 28, room_door, (6, 0)),
+    }
+    for i in range(3):  # the steam rises and curls
+        c = Canvas(9, 12)
+        for k in range(4):
+            y = (k * 3 + i) % 12
+            x = 4 + (1 if (k + i) % 2 else -1) * (k % 3)
+            c.rect(x, y, x + 1, y, "#f0f4f8" if k % 2 else "#d8e0e8")
+        out[f"yuge {i}"] = c.sprite((4, 0))
+    return out
+
+
+def hour_12_controllers():
+    return {"yuge": {"speed": 1, "states": {
+        "Default": {"frames": [[f"yuge {i}", 0.3] for i in range(3)], "loop": True}}}}
+
+
+def hour_12():
+    room = ROOM_FLOOR
+    dish = sprite_object("dish", "noon_dish", (290, room + 1), -1, active=False)
+    pasta = sprite_object("dishPasta", "noon_pasta", (0, 1), -1, active=False)
+    pasta["children"] = [sprite_object("dishPastaSauce", "noon_sauce", (0, 2), 0, active=False)]
+    dish["children"] = [pasta]
+    can = sprite_object("sauceKan", "sauce_kan", (281, room + 1), -1)
+    # Where the man puts the can down; not its child, so the reset puts each back on its own.
+    opened = sprite_object("sauceKan_open", "sauce_kan_open", (357, 193), 0, active=False)
+    steam = sprite_object("yuge", "yuge 0", (247, 203), -20, active=False,
+                          extra=[{"type": "spriteAnimator", "fields": {"controller": "yuge"}}])
+    # The dog's dish and its food are the farm's one pair (hour 6's), referred to by id.
+    props = [
+        sprite_object("pastaBottle", "pasta_bottle", (300, room + 1), -1), dish, can, opened, steam,
+        sprite_object("hisyaku", "hisyaku", (250, 195), -1),
+        sprite_object("ladle", "ladle", (286, 203), -21),
+        # The kitchen stove's own open door (the cheese stove's is another object).
+        sprite_object("kitchenStoveOpen", "kitchen_stove_open", (209, room + 2), -21, active=False),
+        sprite_object("danboll12", "danboll", (354, GROUND), -50, active=False),
+        sprite_object("danboll_put", "danboll_put", (487, room + 5), -20),
+        sprite_object("door_myhouse_open", "door_myhouse_open", (333, GROUND + 9), -55, active=False),
+        sprite_object("door_room_open", "door_room_open", (405, room), -26, active=False),
+    ]
+    scene = {"id": "_12", "name": "_12", "active": False, "children": props, "components": [{"type": "_12", "fields": {
+        "bottle": "pastaBottle", "dish": "dish", "dishPasta": "dishPasta", "dishPastaSauce": "dishPastaSauce",
+        "sauceKan": "sauceKan", "sauceKan_open": "sauceKan_open", "cop": "cop",
+        "copSprites": ["table_cop", "cop_full"], "ladle": "ladle", "yuge": "yuge", "dogdish": "dogdish",
+        "dogfood_food": "dogfood_food", "hisyaku": "hisyaku", "kamado_open": "kitchenStoveOpen",
+        "danboll": "danboll12", "danboll_put": "danboll_put", "door_myhouse_open": "door_myhouse_open",
+        "door_room_open": "door_room_open",
+        # What the man takes comes back here; what a step shows, hides or moves is put back by the lists.
+        "parent": "_12", "parentReturnObjects": ["pastaBottle", "dish", "sauceKan", "hisyaku", "danboll12"],
+        "resetActiveFalseObjects": ["kitchenStoveOpen", "yuge", "dish", "dishPasta", "dishPastaSauce",
+                                    "sauceKan_open", "danboll12", "door_myhouse_open", "door_room_open"],
+        "resetActiveTrueObjects": ["danboll_put", "pastaBottle", "cop", "hisyaku", "sauceKan", "ladle",
+                                   "dogdish", "dogfood_food"]}}]}
+    return {"objects": [scene]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
+    "delivery": (delivery_sprites, delivery_controllers, delivery),
+    "_12": (hour_12_sprites, hour_12_controllers, hour_12),
 }
 
 

@@ -1,10 +1,14 @@
 #include "engine/fields.hpp"
+#include "hours/noon/delivery.hpp"
+#include "hours/noon/hour_12.hpp"
 #include "hours/register.hpp"
 
 namespace hours {
 
 void registerNoon() {
-    [[maybe_unused]] auto& r = engine::ComponentRegistry::instance();
+    auto& r = engine::ComponentRegistry::instance();
+    r.add<delivery>("delivery");
+    r.add<_12>("_12");
 }
 
 }  // namespace hours

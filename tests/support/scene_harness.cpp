@@ -321,6 +321,7 @@ struct SceneHarness::ResetWatch {
     std::vector<Saved> hidden, shown;
     std::vector<std::pair<Obj, int>> returning;
     std::set<const GameObject*> manHad;
+    std::vector<Obj> under;  // everything under the scene object before the message
     size_t scanned = 0;
     int markers = 0;
     std::string lastMarker;
@@ -380,6 +381,13 @@ bool SceneHarness::startResetCheck(const ResetCheck& check, ResetWatch& watch) {
         if (o) watch.returning.emplace_back(o, orderOf(o.get()));
     if (GameObject* man = world.findWithTag("Father"))
         for (const GameObject* c : man->children()) watch.manHad.insert(c);
+    std::function<void(GameObject*)> collect = [&](GameObject* o) {
+        for (GameObject* c : o->children()) {
+            watch.under.emplace_back(c);
+            collect(c);
+        }
+    };
+    collect(scene);
     world.sendMessage(scene, check.message);
     return true;
 }
@@ -418,6 +426,16 @@ void SceneHarness::checkAfterReset(ResetWatch& watch, const std::string& at) {
                 EXPECT_EQ(o->parent(), home) << at << o->path() << " should be back under " << home->path();
                 EXPECT_EQ(orderOf(o.get()), order) << at << o->path() << " drawing order";
             }
+    for (size_t i = 0; i < watch.under.size(); ++i) {
+        const GameObject* o = watch.under[i].get();
+        if (!o) {
+            ADD_FAILURE() << at << "object " << i << " under " << watch.scene->path() << " is gone";
+            continue;
+        }
+        bool home = false;
+        for (const GameObject* p = o->parent(); p && !home; p = p->parent()) home = p == watch.scene.get();
+        EXPECT_TRUE(home) << at << o->path() << " should be under " << watch.scene->path() << " again";
+    }
     watch.read(events_, world.scheduler());
     for (const engine::RoutineHandle h : watch.routines)
         ADD_FAILURE() << at << "routine " << h.id << " still runs";
