@@ -248,13 +248,14 @@ def floor_strip(kind):
 
 
 def counter():
-    c = Canvas(70, 24)
-    c.rect(0, 0, 69, 20, "#8a6a4a")
-    c.rect(0, 20, 69, 23, "#d0c8b8")  # worktop
+    # Waist high: the kitchen's things stand on its worktop at y 195.
+    c = Canvas(70, 14)
+    c.rect(0, 0, 69, 10, "#8a6a4a")
+    c.rect(0, 11, 69, 13, "#d0c8b8")  # worktop
     for x in (2, 24, 46):
-        c.frame(x, 2, x + 20, 18, "#6a4e34")
-        c.rect(x + 9, 14, x + 11, 15, "#d0b060")
-    c.rect(50, 20, 64, 22, "#9aa6aa")  # the sink in the worktop
+        c.frame(x, 1, x + 20, 9, "#6a4e34")
+        c.rect(x + 9, 7, x + 11, 7, "#d0b060")
+    c.rect(50, 11, 64, 12, "#9aa6aa")  # the sink in the worktop
     return c.sprite((0, 0))
 
 
