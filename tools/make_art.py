@@ -1474,6 +1474,21 @@ def sprite_object(id_, sprite, position, order, active=None, extra=None):
     return o
 
 
+def write_parts(parts, area, root=ROOT):
+    """Writes each scene part of `parts` (name -> (sprites, controllers, part)) to
+    data/scenes/farm/NAME.json and the area's pictures and players to
+    data/sprites/AREA.json and data/animations/AREA.json."""
+    sprites, controllers = {}, {}
+    for name, (make_sprites, make_controllers, part) in parts.items():
+        sprites.update(make_sprites())
+        controllers.update(make_controllers())
+        (root / f"data/scenes/farm/{name}.json").write_text(json.dumps(part(), indent=2) + "\n")
+    if sprites:
+        (root / f"data/sprites/{area}.json").write_text(json.dumps({"sprites": sprites}, indent=1) + "\n")
+    if controllers:
+        (root / f"data/animations/{area}.json").write_text(json.dumps({"controllers": controllers}, indent=1) + "\n")
+
+
 def seq(*frames):
     return [list(f) for f in frames]
 

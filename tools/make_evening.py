@@ -11,7 +11,7 @@ tools/make_art.py:
 import json
 from pathlib import Path
 
-from make_art import Canvas, shade, sprite_object  # noqa: F401 (the hours draw with them)
+from make_art import Canvas, shade, sprite_object, write_parts  # noqa: F401 (the hours draw with them)
 from make_story import ROOM_LIGHT  # noqa: E402 (the lamp light of the house, one colour for every scene)
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -274,15 +274,7 @@ PARTS = {
 
 
 def main():
-    sprites, controllers = {}, {}
-    for name, (make_sprites, make_controllers, part) in PARTS.items():
-        sprites.update(make_sprites())
-        controllers.update(make_controllers())
-        (ROOT / f"data/scenes/farm/{name}.json").write_text(json.dumps(part(), indent=2) + "\n")
-    if sprites:
-        (ROOT / "data/sprites/evening.json").write_text(json.dumps({"sprites": sprites}, indent=1) + "\n")
-    if controllers:
-        (ROOT / "data/animations/evening.json").write_text(json.dumps({"controllers": controllers}, indent=1) + "\n")
+    write_parts(PARTS, "evening")
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ import math
 from pathlib import Path
 
 from make_animals import HORSE, four_legged
-from make_art import Canvas, shade, sprite_object
+from make_art import Canvas, shade, sprite_object, write_parts
 from make_world import CHEESE_STOVE_X  # the stove's door and fire sit on its fire hole
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -642,13 +642,7 @@ PARTS = {
 
 
 def main():
-    sprites, controllers = {}, {}
-    for name, (make_sprites, make_controllers, part) in PARTS.items():
-        sprites.update(make_sprites())
-        controllers.update(make_controllers())
-        (ROOT / f"data/scenes/farm/{name}.json").write_text(json.dumps(part(), indent=2) + "\n")
-    (ROOT / "data/sprites/morning.json").write_text(json.dumps({"sprites": sprites}, indent=1) + "\n")
-    (ROOT / "data/animations/morning.json").write_text(json.dumps({"controllers": controllers}, indent=1) + "\n")
+    write_parts(PARTS, "morning")
 
 
 if __name__ == "__main__":
