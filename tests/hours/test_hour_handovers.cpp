@@ -1,4 +1,4 @@
-// A session through the hand-overs of the morning: the device clock set to just
+// Sessions through the hand-overs of the day: the device clock set to just
 // before each hour in turn, the old hour reset and the new one run, and nothing
 // of a reset hour going on afterwards.
 #include <gtest/gtest.h>
@@ -51,25 +51,37 @@ int stepsOf(const Session& s, const std::string& hour, double from, double to) {
     return n;
 }
 
-TEST(MorningHandOvers, EachHourIsResetAndTheNextRunWhenTheClockReachesIt) {
+struct HandOvers {
+    const char* name;
+    int firstHour;  // the session starts 20 s before it
+    std::vector<int> hours;
+};
+
+class HourHandOvers : public ::testing::TestWithParam<HandOvers> {};
+
+TEST_P(HourHandOvers, EachHourIsResetAndTheNextRunWhenTheClockReachesIt) {
+    const HandOvers& c = GetParam();
     Session s;
     engine::trace().setSink([&](const nlohmann::json& line) {
         const std::string kind = line.value("kind", "");
         if (kind != "message" && kind != "step") return;
         const nlohmann::json& d = line["details"];
-        s.events.push_back({s.now, kind, line.value("path", ""), kind == "message" ? d.value("method", "") : d.value("marker", "")});
+        s.events.push_back({s.now, kind, line.value("path", ""),
+                            kind == "message" ? d.value("method", "") : d.value("marker", "")});
     });
     {
-        core::ShippedFarm farm("morning-handovers", DateTime::make(2027, 1, 3, 4, 59, 40),
+        core::ShippedFarm farm(std::string("handovers-") + c.name,
+                               DateTime::make(2027, 1, 3, c.firstHour - 1, 59, 40),
                                [](engine::SaveStore& store) { store.setInt("FIRST_INFOMATION_COUNT", 3); });
         ASSERT_TRUE(farm.loaded) << farm.log.text();
         farm.platform->renderer->setDrawing(false);
         play(farm, s, 40);
-        const double at5 = sentAt(s, "run", "_5", 0);
-        EXPECT_GT(at5, 19) << "hour 5 runs once 05:00 has come";
+        const std::string first = "_" + std::to_string(c.firstHour);
+        EXPECT_GT(sentAt(s, "run", first, 0), 19) << first << " runs once its hour has come";
+        EXPECT_GT(stepsOf(s, first, 0, s.now), 0) << first << " plays its first steps";
 
-        const int hours[] = {6, 7};
-        for (int hour : hours) {
+        for (size_t k = 1; k < c.hours.size(); ++k) {
+            const int hour = c.hours[k];
             SCOPED_TRACE(hour);
             const std::string old = "_" + std::to_string(hour - 1), next = "_" + std::to_string(hour);
             farm.device.set(DateTime::make(2027, 1, 3, hour - 1, 59, 40));
@@ -86,6 +98,11 @@ TEST(MorningHandOvers, EachHourIsResetAndTheNextRunWhenTheClockReachesIt) {
     }
     engine::trace().setSink({});
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, HourHandOvers,
+                         ::testing::Values(HandOvers{"morning", 5, {5, 6, 7}}, HandOvers{"evening", 16, {16, 17, 18}},
+                                           HandOvers{"desk", 20, {20, 21}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hours
