@@ -246,7 +246,7 @@ def hour_8():
         "parentReturnObjects": ["scop", "hun"],
         "parent": "dungProps",
         "resetActiveFalseObjects": ["scop", "hun", "dungDoorPoint", "barnDoorOpenOutside", "niwaGroup"],
-        "resetActiveTrueObjects": ["scopSleep"] + flies}}]}
+        "resetActiveTrueObjects": ["scopSleep"]}}]}
     return {"objects": [scene, props, on_cart]}
 
 

@@ -168,8 +168,13 @@ void _8::reset() {
     for (size_t i = 0; i < haes.size() && i < flyHomes_.size(); ++i) {
         haeScript* h = haes[i].get();
         if (!h) continue;
-        if (auto* r = h->gameObject().getComponent<engine::SpriteRenderer>()) r->color.a = 1;
-        if (h->gameObject().activeInHierarchy()) h->changeParent(flyHomes_[i].parent.get(), flyHomes_[i].center.x, flyHomes_[i].center.y);
+        engine::GameObject& f = h->gameObject();
+        const engine::Vec2 c = flyHomes_[i].center;
+        f.setActive(true);
+        if (auto* r = f.getComponent<engine::SpriteRenderer>()) r->color.a = 1;
+        f.setParent(flyHomes_[i].parent.get(), true);
+        f.setLocalPosition({c.x, c.y, f.localPosition().z});
+        h->changeParent(flyHomes_[i].parent.get(), c.x, c.y);
     }
 }
 
