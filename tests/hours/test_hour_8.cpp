@@ -246,8 +246,10 @@ TEST_P(Hour8, AResetAfterEachStepOfTheOpeningPutsTheHourBack) {
     SceneHarness h(options(0.2));
     h.store->setInt("FIRST_INFOMATION_COUNT", 3);
     ASSERT_TRUE(h.loadJson(farm(GetParam())));
+    // Every step of the opening, to the first walk of the digging (the next test has those).
+    const int opening = GetParam() ? 214 : 213;
     const int steps = h.checkResetAfterEachStep(
-        {.objectPath = "_8", .message = "run", .maxSeconds = 900, .maxSteps = 400,
+        {.objectPath = "_8", .message = "run", .maxSeconds = 900, .maxSteps = opening,
          .afterReset = [](SceneHarness& s, const std::string& at) {
              engine::GameObject* cart = s.object("cart");
              EXPECT_FLOAT_EQ(cart->position().x, 249) << at;
@@ -256,7 +258,7 @@ TEST_P(Hour8, AResetAfterEachStepOfTheOpeningPutsTheHourBack) {
              EXPECT_TRUE(s.object("dungProps/bouSet")->activeSelf()) << at;
              EXPECT_TRUE(s.object("haeGroup/hae0") && s.object("haeGroup/hae5")) << at << ": the flies home";
          }});
-    EXPECT_GE(steps, 200);
+    EXPECT_EQ(steps, opening);
 }
 
 TEST_P(Hour8, AResetAfterEachStepOfTheDiggingPutsTheHourBack) {
