@@ -252,7 +252,7 @@ def scene_part():
     hens = [figure(f"niwa{i}", "niwa 0", "niwa", "niwatoriScript", "niwaAni", (-60 + 40 * i, BARN_FLOOR),
                    extra=[reflection()], order=9) for i in range(CHICKENS)]
     flies = []
-    for i, (dx, dy) in enumerate(((-6, 2), (4, 5), (10, 1))):
+    for i, (dx, dy) in enumerate(((-6, 2), (4, 5), (10, 1), (-14, 4), (16, 3), (0, 7))):
         x, y = DUNG_HEAP[0] + dx, DUNG_HEAP[1] + dy
         flies.append({"id": f"hae{i}", "name": f"hae{i}", "transform": {"position": [x, y]}, "components": [
             {"type": "spriteRenderer", "fields": {"spriteName": "hae 0", "sortingOrder": 12}},

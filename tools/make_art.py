@@ -373,6 +373,45 @@ def hour_12_man_states():
     }
 
 
+def hour_8_shovel(dx, dy, load=False):
+    """The shovel in the man's hands: the shaft from the hand to the blade (dx, dy) away."""
+    def draw(c, hand):
+        hx, hy = hand
+        bx, by = hx + dx, hy + dy
+        c.line((hx, hy), (bx, by), "#8a5a30")
+        c.rect(bx - 1, by - 1, bx + 1, by + 1, "#a0a8b0")
+        if load:
+            c.rect(bx - 1, by + 1, bx + 1, by + 2, "#6a4a24")
+    return draw
+
+
+def hour_8_man_poses():
+    """The dung work: lifting from the heap, taking from the cart, throwing, spreading, digging."""
+    P = {}
+    P["scop_low0"] = pose(lean=3, arms=[((1, 8), (4, 5)), ((3, 8), (6, 4))], prop=hour_8_shovel(4, -4))
+    P["scop_low1"] = pose(lean=1, arms=[((1, 8), (4, 7)), ((3, 8), (6, 7))], prop=hour_8_shovel(5, -2, True))
+    P["scop_mid0"] = pose(lean=1, arms=[((1, 9), (4, 9)), ((3, 9), (6, 10))], prop=hour_8_shovel(5, 1))
+    P["scop_mid1"] = pose(lean=0, arms=[((0, 9), (3, 9)), ((2, 9), (5, 9))], prop=hour_8_shovel(5, 0, True))
+    P["scop_put0"] = pose(lean=-1, arms=[((-2, 9), (-1, 8)), ((0, 9), (1, 8))], prop=hour_8_shovel(-4, -1, True))
+    P["scop_put1"] = pose(lean=2, arms=[((2, 9), (5, 10)), ((4, 9), (7, 11))], prop=hour_8_shovel(5, 3))
+    P["scop_scatter0"] = pose(lean=1, arms=[((1, 8), (4, 7)), ((3, 8), (6, 7))], prop=hour_8_shovel(5, 1, True))
+    P["scop_scatter1"] = pose(lean=2, arms=[((2, 8), (5, 6)), ((4, 8), (7, 5))], prop=hour_8_shovel(5, -3))
+    P["scop_dig0"] = pose(lean=0, arms=[((0, 9), (1, 11)), ((2, 9), (2, 11))], prop=hour_8_shovel(2, -11))
+    P["scop_dig1"] = pose(lean=-1, arms=[((-1, 9), (-2, 11)), ((1, 9), (0, 11))], prop=hour_8_shovel(4, -10))
+    return P
+
+
+def hour_8_man_states():
+    O, L = False, True
+    return {
+        "scop_get_low": (seq(("scop_low0", 0.6), ("scop_low1", 0.5), ("scop_low0", 0.35)), O),
+        "scop_get_middle": (seq(("scop_mid0", 0.6), ("scop_mid1", 0.6), ("scop_mid0", 0.6)), O),
+        "scop_put": (seq(("scop_put0", 0.6), ("scop_put1", 0.6), ("stand", 0.25)), O),
+        "scop_scatter": (seq(("scop_scatter0", 0.3), ("scop_scatter1", 0.3)), L),
+        "scop_dig": (seq(("scop_dig0", 0.4), ("scop_dig1", 0.5), ("scop_dig0", 0.3)), O),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -456,6 +495,7 @@ def man_poses():
     P.update(hour_10_man_poses())
     P.update(hour_20_man_poses())
     P.update(hour_12_man_poses())
+    P.update(hour_8_man_poses())
     return P
 
 
@@ -1581,6 +1621,7 @@ def man_states():
     S.update(hour_10_man_states())
     S.update(hour_20_man_states())
     S.update(hour_12_man_states())
+    S.update(hour_8_man_states())
     return S
 
 

@@ -147,6 +147,109 @@ def hour_7():
 
 
 
+# ---- hour 8: the dung heap, the loads on the cart and the shovel
+DUNG, DUNG_DARK = "#6a4a24", "#4a3014"
+DUNG_DOOR_X = 22  # the dung door, 13..31
+
+
+def dung_heap():
+    # A long low heap along the barn's back wall, where the man digs from -190 to -80.
+    c = Canvas(124, 12)
+    for x in range(124):
+        h = int(10 * math.sin(math.pi * x / 123) ** 0.6)
+        c.rect(x, 0, x, h, DUNG if (x * 7) % 5 else DUNG_DARK)
+    for x in range(4, 120, 9):
+        c.set(x, 2 + x % 5, STRAW)
+    c.outline(RIM)
+    return c.sprite((62, 0))
+
+
+def dung_load(loose):
+    # One shovelful: on the shovel's blade a small lump, on the cart a heap of the bed's width.
+    w = 5 if loose else 4
+    c = Canvas(w, 4)
+    c.rect(0, 0, w - 1, 1, DUNG)
+    c.rect(1, 2, w - 2, 3, DUNG_DARK if loose else DUNG)
+    c.set(1, 1, STRAW)
+    c.outline(RIM)
+    return c.sprite((w // 2, 0))
+
+
+def shovel(resting):
+    # Upright by the door while it rests; held, the blade points down to where he digs.
+    c = Canvas(4, 16) if resting else Canvas(16, 4)
+    if resting:
+        c.rect(1, 5, 2, 15, "#8a5a30")
+        c.rect(0, 0, 3, 4, "#a0a8b0")
+    else:
+        c.rect(5, 1, 15, 2, "#8a5a30")
+        c.rect(0, 0, 4, 3, "#a0a8b0")
+    c.outline(RIM)
+    return c.sprite((2, 0) if resting else (8, 1))
+
+
+def stake_set():
+    # The stakes marking the field's corner, taken up while the dung is spread.
+    c = Canvas(12, 14)
+    for x in (1, 6, 10):
+        c.rect(x, 0, x, 12 - x % 3, "#b08050")
+    c.line((1, 9), (10, 9), "#e8e0d0")
+    c.outline(RIM)
+    return c.sprite((6, 0))
+
+
+def dung_door(open_, outside):
+    c = Canvas(18, 24)
+    if open_:
+        c.rect(1, 0, 16, 22, "#1e1a14")
+        c.rect(2, 0, 15, 2, "#6a8a4a" if not outside else "#6a5a3a")  # what lies beyond
+    else:
+        for x in range(0, 18, 3):
+            c.rect(x, 0, x + 2, 22, shade("#5a3a1e", 1 if x % 6 else 0.85))
+    c.frame(0, 0, 17, 23, RIM)
+    return c.sprite((9, 0))
+
+
+def hour_8_sprites():
+    return {"dung_heap": dung_heap(), "dung_load": dung_load(False), "dung_hun": dung_load(True),
+            "scop": shovel(False), "scop_sleep": shovel(True), "bou_set": stake_set(),
+            "dung_door_open": dung_door(True, False), "dung_door_closed": dung_door(False, False),
+            "dung_door_outside": dung_door(True, True)}
+
+
+def hour_8():
+    # The loads ride on the cart's bed, hidden until thrown in; the flies come from the
+    # animals' part and the cart from its own.
+    loads = [sprite_object(f"hun{i}", "dung_load", (-34 + 3 * i, 12), 1 + i % 2, active=False) for i in range(12)]
+    on_cart = {"id": "dungLoads", "name": "dungLoads", "parent": "cart", "children": loads}
+    props = {"id": "dungProps", "name": "dungProps", "children": [
+        sprite_object("dungHeap", "dung_heap", (-135, BARN_FLOOR), -8),
+        sprite_object("dungDoorOpen", "dung_door_open", (DUNG_DOOR_X, BARN_FLOOR), -40, active=False),
+        sprite_object("dungDoorClose", "dung_door_closed", (DUNG_DOOR_X, BARN_FLOOR), -40),
+        sprite_object("dungDoorPoint", "dung_door_outside", (DUNG_DOOR_X, -34), -55, active=False),
+        sprite_object("scop", "scop", (-100, BARN_FLOOR + 4), 3),
+        sprite_object("scopSleep", "scop_sleep", (-100, BARN_FLOOR), -6, active=False),
+        sprite_object("hun", "dung_hun", (-100, BARN_FLOOR), 4, active=False),
+        sprite_object("bouSet", "bou_set", (1090, -34), -5),
+    ]}
+    # The shovel waits out of sight in the man's hands; resting, its picture stands by the door.
+    props["children"][4]["active"] = False
+    props["children"][5]["active"] = True
+    flies = [f"hae{i}" for i in range(6)]
+    scene = {"id": "_8", "name": "_8", "active": False, "components": [{"type": "_8", "fields": {
+        "car": "cart", "carAni": "cart", "bouSet": "bouSet", "doorOpen": "dungDoorOpen",
+        "doorClose": "dungDoorClose", "doorFarm": "barnDoorOpenOutside", "scop": "scop", "scopSleep": "scopSleep",
+        "hun": "hun", "huns": [l["id"] for l in loads], "doorPoint": "dungDoorPoint", "haes": flies,
+        "niwaGroup": "niwaGroup",
+        # The shovel and the loose load come home (the scene puts the loads and flies back); the doors and
+        # the resting shovel as the hour found them.
+        "parentReturnObjects": ["scop", "hun"],
+        "parent": "dungProps",
+        "resetActiveFalseObjects": ["scop", "hun", "dungDoorPoint", "barnDoorOpenOutside", "niwaGroup"],
+        "resetActiveTrueObjects": ["scopSleep"]}}]}
+    return {"objects": [scene, props, on_cart]}
+
+
 def hour_9_sprites():
     # Leaning on the stove at its rest; turned a quarter, its handle comes to the
     # man's hand and the blade goes down into the pot.
@@ -636,6 +739,7 @@ PARTS = {
     "_6": (hour_6_sprites, hour_6_controllers, hour_6),
     "_7": (hour_7_sprites, hour_7_controllers, hour_7),
     "cart": (cart_sprites, cart_controllers, cart),
+    "_8": (hour_8_sprites, dict, hour_8),
     "_9": (hour_9_sprites, hour_9_controllers, hour_9),
     "_10": (hour_10_sprites, hour_10_controllers, hour_10),
 }

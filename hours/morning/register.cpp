@@ -4,6 +4,7 @@
 #include "hours/morning/hour_6.hpp"
 #include "hours/morning/hour_10.hpp"
 #include "hours/morning/hour_7.hpp"
+#include "hours/morning/hour_8.hpp"
 #include "hours/morning/hour_9.hpp"
 #include "hours/morning/kusa.hpp"
 #include "hours/morning/kusa_naga.hpp"
@@ -26,6 +27,7 @@ void registerMorning() {
     r.add<_5>("_5");
     r.add<_6>("_6");
     r.add<_7>("_7");
+    r.add<_8>("_8");
     r.add<_9>("_9");
     r.add<_10>("_10");
 }

@@ -2,6 +2,7 @@
 // The barn of the milking hours for scene-bench fixtures: the actors, the barn
 // doors, the milking machine, the herd and a hen; each hour adds its own object.
 #include <string>
+#include <vector>
 
 #include "tests/hours/animal_fixture.hpp"
 #include "tests/support/scene_harness.hpp"
@@ -86,6 +87,17 @@ inline bool runToMarker(core::SceneHarness& h, const std::string& marker, double
             return false;
         },
         maxSeconds);
+}
+
+// The clips played so far whose names start with prefix, in order.
+inline std::vector<std::string> soundClips(const core::SceneHarness& h, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& e : h.events())
+        if (e.kind == "sound") {
+            const std::string clip = e.details.value("clip", "");
+            if (clip.rfind(prefix, 0) == 0) out.push_back(clip);
+        }
+    return out;
 }
 
 }  // namespace hours

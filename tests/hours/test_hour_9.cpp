@@ -10,6 +10,7 @@
 #include "core/scene/actors.hpp"
 #include "engine/render/sprite.hpp"
 #include "hours/morning/hour_9.hpp"
+#include "tests/hours/milking_fixture.hpp"
 #include "tests/support/scene_harness.hpp"
 #include "tests/support/shipped_farm.hpp"
 
@@ -134,15 +135,7 @@ struct Hour9Bench {
             },
             maxSeconds);
     }
-    std::vector<std::string> clips(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const auto& e : h.events())
-            if (e.kind == "sound") {
-                const std::string clip = e.details.value("clip", "");
-                if (clip.rfind(prefix, 0) == 0) out.push_back(clip);
-            }
-        return out;
-    }
+    std::vector<std::string> clips(const std::string& prefix) const { return soundClips(h, prefix); }
     // Found by name wherever it hangs now (in the man's hand, in the room, at home).
     engine::GameObject* prop(const std::string& name) const { return h.world.find(name); }
     engine::GameObject* held() const {
