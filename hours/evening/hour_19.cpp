@@ -112,8 +112,13 @@ RoutineHandle _19::startDishDog(bool weaker) {
     return dogEatCoroutine;
 }
 
+void _19::keepDishHome() {
+    if (dogdish) dishHome_ = dogdish->parent();
+}
+
 void _19::run() {
     checkData();
+    keepDishHome();
     mark("run", 1);
     fatherPosition(364, true);
     left(father);
@@ -145,6 +150,7 @@ void _19::run() {
 
 void _19::loop() {
     checkData();
+    keepDishHome();
     mark("loop", 1);
     fatherPosition(336, true);
     right(father);
@@ -183,6 +189,8 @@ void _19::reset() {
     dogTargetAttentionStop();
     dogTogetherStop();
     parentReset(false);
+    // The dish is the house's, not the hour's: a reset while the man carries it puts it home.
+    if (engine::GameObject* d = dogdish.get(); d && !d->parent() && dishHome_) d->setParent(dishHome_.get(), true);
     dogEatCoroutine = {};
     isKnock = false;
     copFilled(false);

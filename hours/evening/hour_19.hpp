@@ -53,6 +53,8 @@ private:
     enum class Form { normal, weaker, robot };
     RoutineHandle dogEatCoroutine;  // the dog's running dish routine, which the interlude stops
     bool checked_ = false;
+    Obj dishHome_;  // the dish's parent when the hour began
+    void keepDishHome();
 
     // Once per object: copSprites and the sound arrays the steps index, a miss logged naming the field.
     void checkData();
