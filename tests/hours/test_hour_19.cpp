@@ -128,6 +128,35 @@ TEST_P(Hour19, ASetHoldsTwoToFiveSeriesOfTwoOrThreeSpoonfuls) {
     }
 }
 
+// The normal dog sniffs 3 or 4 times, the weak one 2 or 3, before it sits.
+TEST_P(Hour19, TheDogSniffsWithinItsBoundsBeforeSitting) {
+    if (form() == Form::robot) GTEST_SKIP() << "the well dog eats";
+    const std::string dish = form() == Form::weak ? "dogEatChallenge_weaker" : "dogEatChallenge";
+    const size_t fewest = form() == Form::weak ? 2 : 3;
+    for (const auto& [policy, sniffs] : {std::pair{RandomPolicy::Lowest, fewest}, {RandomPolicy::Highest, fewest + 1}}) {
+        SceneHarness bench{options()};
+        load(bench, policy);
+        bench.world.sendMessage(bench.object("_19"), "loop");
+        ASSERT_TRUE(runToMarker(bench, dish + " 3", 120));
+        EXPECT_EQ(steps(bench, dish + " 2"), sniffs);
+    }
+}
+
+// The robot's "loop" lays nothing, and its dinner keeps the chair's window clips for good.
+TEST(Hour19Robot, LoopLaysNothingAndTheWindowClipsStay) {
+    SceneHarness h{options()};
+    h.store->setInt("FIRST_INFOMATION_COUNT", 3);
+    ASSERT_TRUE(h.loadJson(farm(Form::robot)));
+    h.component<core::mainScript>("main")->over2030 = true;
+    h.object("_19")->setActive(true);
+    h.world.sendMessage(h.object("_19"), "loop");
+    ASSERT_TRUE(runToMarker(h, "dinner_2030 7", 60));
+    EXPECT_NEAR(h.world.find("bowl")->position().x, 279, 0.01);
+    EXPECT_NEAR(h.world.find("wineBottle")->position().x, 305, 0.01);
+    h.world.sendMessage(h.object("_19"), "reset");
+    EXPECT_EQ(h.component<_19>("_19")->window, "isu_window");
+}
+
 TEST_P(Hour19, AResetAfterEachStepPutsTheRoomBack) {
     load(RandomPolicy::Seeded);
     core::ResetCheck check{"_19", "run", 900, 200, [this](SceneHarness& bench) { robotIfAsked(bench); }};
