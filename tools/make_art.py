@@ -357,12 +357,12 @@ def hour_19_man_states():
     L, O = True, False
     return {
         "soup_get": (seq(("h19_ladle_dip", 0.4), ("h19_ladle_pour", 0.5), ("back", 0.3)), O),
-        "wine_in": (seq(("stand", 0.5), ("h19_pour", 2.8), ("stand", 0.5)), O),
-        "dogfood_dust": (seq(("fronthand", 0.5), ("h19_dust", 2.0), ("fronthand", 0.5)), O),
+        "wine_in": (seq(("stand", 0.4), ("h19_pour", 1.7), ("stand", 0.3)), O),
+        "dogfood_dust": (seq(("fronthand", 0.4), ("h19_dust", 1.6), ("fronthand", 0.4)), O),
         "dinner_soup": (seq(("sit", 0.4), ("h19_sit_spoon", 0.6), ("sit", 0.4), ("h19_sit_spoon", 0.6),
                             ("sit", 0.4)), O),
-        "dinner_cheese": (seq(("sit", 0.5), ("h19_sit_knife", 2.5), ("sit", 0.5)), O),
-        "dinner_wine": (seq(("sit", 0.5), ("h19_sit_glass", 2.5), ("sit", 0.6)), O),
+        "dinner_cheese": (seq(("sit", 0.4), ("h19_sit_knife", 1.6), ("sit", 0.4)), O),
+        "dinner_wine": (seq(("sit", 0.4), ("h19_sit_glass", 1.6), ("sit", 0.4)), O),
         "dinner_eat": (seq(("h19_sit_chew", 0.4), ("sit", 0.4)), L),
         "dinner_window": (seq(("sit", 0.3), ("sit_turn", 0.5)), O),
         "dinner_window_idle": (seq(("sit_window", 1.5), ("sit_turn", 0.5)), L),
