@@ -412,6 +412,37 @@ def hour_8_man_states():
     }
 
 
+def hour_19_man_poses():
+    """Dinner: ladling at the pot, pouring wine, emptying the dish, and the seated meal."""
+    P = {}
+    P["h19_ladle_dip"] = pose(back=True, lean=1, arms=[((-4, 8), (-5, 10)), ((3, 8), (6, 11))])
+    P["h19_ladle_pour"] = pose(back=True, arms=[((-4, 8), (-5, 10)), ((3, 9), (4, 12))])
+    P["h19_pour"] = pose(lean=1, arms=[((-1, 8), (3, 9)), ((3, 9), (7, 10))])
+    P["h19_dust"] = pose(lean=2, arms=[((-1, 8), (3, 7)), ((4, 7), (8, 6))])
+    P["h19_sit_spoon"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 8), (3, 7)), ((3, 9), (4, 13))])
+    P["h19_sit_knife"] = pose(hip=5, lean=1, legs=SIT_LEGS, arms=[((1, 8), (5, 8)), ((3, 8), (7, 8))])
+    P["h19_sit_glass"] = pose(hip=5, legs=SIT_LEGS, arms=[((1, 8), (3, 7)), ((2, 10), (3, 13))])
+    P["h19_sit_chew"] = pose(hip=5, body=1, legs=SIT_LEGS, arms=[((1, 8), (3, 7)), ((2, 8), (5, 7))])
+    return P
+
+
+def hour_19_man_states():
+    L, O = True, False
+    return {
+        "soup_get": (seq(("h19_ladle_dip", 0.4), ("h19_ladle_pour", 0.5), ("back", 0.3)), O),
+        "wine_in": (seq(("stand", 0.4), ("h19_pour", 1.7), ("stand", 0.3)), O),
+        "dogfood_dust": (seq(("fronthand", 0.4), ("h19_dust", 1.6), ("fronthand", 0.4)), O),
+        "dinner_soup": (seq(("sit", 0.4), ("h19_sit_spoon", 0.6), ("sit", 0.4), ("h19_sit_spoon", 0.6),
+                            ("sit", 0.4)), O),
+        "dinner_cheese": (seq(("sit", 0.4), ("h19_sit_knife", 1.6), ("sit", 0.4)), O),
+        "dinner_wine": (seq(("sit", 0.4), ("h19_sit_glass", 1.6), ("sit", 0.4)), O),
+        "dinner_eat": (seq(("h19_sit_chew", 0.4), ("sit", 0.4)), L),
+        "dinner_window": (seq(("sit", 0.3), ("sit_turn", 0.5)), O),
+        "dinner_window_idle": (seq(("sit_window", 1.5), ("sit_turn", 0.5)), L),
+        "dinner_window_return": (seq(("sit_turn", 0.4), ("sit", 0.4)), O),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -496,6 +527,7 @@ def man_poses():
     P.update(hour_20_man_poses())
     P.update(hour_12_man_poses())
     P.update(hour_8_man_poses())
+    P.update(hour_19_man_poses())
     return P
 
 
@@ -1622,6 +1654,7 @@ def man_states():
     S.update(hour_20_man_states())
     S.update(hour_12_man_states())
     S.update(hour_8_man_states())
+    S.update(hour_19_man_states())
     return S
 
 

@@ -263,6 +263,66 @@ def hour_16():
     return {"templates": [log], "objects": [scene]}
 
 
+# ---------------------------------------------------------------- hour 19: dinner
+def hour_19_sprites():
+    S = {}
+
+    def box(name, w, h, fill, pivot, inner=None):
+        c = Canvas(w, h)
+        c.rect(0, 0, w - 1, h - 1, fill)
+        if inner:
+            inner(c)
+        c.outline(RIM)
+        S[name] = c.sprite(pivot)
+
+    box("h19_bowl", 6, 3, "#d8d0c0", (3, 0), lambda c: c.rect(1, 2, 4, 2, "#c07030"))
+    box("h19_bottle", 3, 9, "#305830", (1, 0), lambda c: (c.rect(1, 7, 1, 8, "#1a3018"), c.rect(0, 2, 2, 4, "#e8e0c0")))
+    box("h19_cheese", 5, 3, "#f0c040", (2, 0), lambda c: (c.set(1, 1, "#c09020"), c.set(3, 2, "#c09020")))
+    box("h19_otama", 2, 8, "#a0a4a8", (1, 0), lambda c: c.rect(0, 0, 1, 1, "#c8ccd0"))
+    box("h19_kan", 4, 4, "#b8bcc0", (2, 0), lambda c: c.rect(0, 1, 3, 2, "#c04030"))
+    box("h19_kan_open", 4, 1, "#d8dce0", (2, 0))
+    full = Canvas(3, 4)  # the table's own glass is the empty one
+    full.rect(0, 0, 2, 0, "#c8d8e0")  # the foot
+    full.rect(1, 1, 1, 1, "#c8d8e0")  # the stem
+    full.rect(0, 2, 2, 3, "#801828")  # wine to the brim
+    S["h19_cop_full"] = full.sprite((1, 0))
+    return S
+
+
+def hour_19():
+    lit = [{"type": "colorStatus", "fields": {"startTimeZoneColorChange": True}}]
+
+    def prop(id_, sprite, at, order, active=None, extra=None):
+        return sprite_object(id_, sprite, at, order, active, extra if extra is not None else lit)
+
+    props = [
+        prop("h19_bowl", "h19_bowl", (279, ROOM_FLOOR + 2), -1),
+        prop("h19_wine", "h19_bottle", (305, ROOM_FLOOR + 1), -1),
+        prop("h19_cheese", "h19_cheese", (318, 196), -22, active=False),
+        prop("h19_otama", "h19_otama", (262, 205), -1),
+        prop("h19_book", "h18_book", (368, 193), -2, active=False),
+        prop("h19_yuge", "h18_yuge 0", (236, 206), -1, active=False,
+             extra=[{"type": "spriteAnimator", "fields": {"controller": "h18_yuge"}}]),
+        prop("h19_kan", "h19_kan", (277, ROOM_FLOOR + 1), -1),
+        prop("h19_kan_open", "h19_kan_open", (359, 197), 1, active=False),
+        prop("h19_reizouko_open", "h18_reizouko_open", (322, ROOM_FLOOR), -21, active=False),
+    ]
+    moved = ["h19_bowl", "h19_cheese", "h19_wine", "h19_kan"]
+    scene = {"id": "_19", "name": "_19", "active": False, "children": props, "components": [{"type": "_19", "fields": {
+        "bowl": "h19_bowl", "wineBottle": "h19_wine", "cheeseDinner": "h19_cheese", "cop": "cop",
+        "copSprites": ["table_cop", "h19_cop_full"], "book": "h19_book", "otama": "h19_otama",
+        "yuge": "h19_yuge", "dogdish": "dogdish", "dogfood_food": "dogfood_food", "dogfood_kan": "h19_kan",
+        "dogfood_kan_open": "h19_kan_open", "reizouko_open": "h19_reizouko_open",
+        # The same lamp as at the desk, or the room changes colour at 20:00.
+        "roomLightColor": ROOM_LAMP_COLOR,
+        # What the man carries comes back under the hour; the shared dish goes back to its place.
+        "parent": "_19", "parentReturnObjects": moved,
+        "resetActiveFalseObjects": ["h19_cheese", "h19_book", "h19_yuge", "h19_kan_open", "h19_reizouko_open",
+                                    "dogfood_food"],
+        "resetActiveTrueObjects": ["h19_bowl", "h19_wine", "h19_kan", "h19_otama", "cop", "dogdish"]}}]}
+    return {"objects": [scene]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
     "_17": (dict, dict, hour_17),
@@ -270,6 +330,7 @@ PARTS = {
     "_16": (hour_16_sprites, hour_16_controllers, hour_16),
     "_20": (desk_sprites, dict, hour_20),
     "_21": (dict, dict, hour_21),
+    "_19": (hour_19_sprites, dict, hour_19),
 }
 
 

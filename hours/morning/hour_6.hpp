@@ -82,7 +82,6 @@ private:
     Routine _breakfast(bool weaker);
     Routine sip();
     Routine _dogEatChallenge(bool weaker);
-    Routine dozing(const char* name);
 };
 
 }  // namespace hours

@@ -1,6 +1,7 @@
 // Hour 6's second half: the man's breakfast for the rest of the hour and,
 // beside it, the dog's attempts at its food.
 #include "engine/random.hpp"
+#include "hours/morning/dish_dog.hpp"
 #include "hours/morning/hour_6.hpp"
 #include "hours/morning/hour_steps.hpp"
 
@@ -178,111 +179,12 @@ Routine _6::breakfast_2030() {
 
 // ---- the dog's eating challenge --------------------------------------------------
 
-// Lying with open eyes, now and then closing them, until the dozing time is used up.
-Routine _6::dozing(const char* name) {
-    mark(name, 7);
-    float duration = drawReal(30, 60);
-    while (duration > 0) {
-        const float value = drawReal(5, 10);
-        co_await wait(value);
-        dogCross(huseUnderSleep);
-        const float t = drawReal(0.1f, 1);
-        co_await wait(t);
-        dogCross(huseUnderIdle);
-        duration -= value + t;
-    }
-}
-
 Routine _6::_dogEatChallenge(bool weaker) {
-    const char* name = weaker ? "dogEatChallenge_weaker" : "dogEatChallenge";
-    while (true) {
-        mark(name, 1);
-        int i = 0;
-
-        do {
-            mark(name, 2);
-            dogCross(idleSippo);
-            co_await wait(drawReal(1, 2));
-            dogCross(smell);
-            co_await wait(drawReal(3, 5));
-            ++i;
-        } while (weaker ? i < 2 : i < drawInt(3, 5));
-
-        mark(name, 3);
-        co_await wait(2);
-
-        mark(name, 4);
-        co_await dogStates(sitIdle, sitSippo);
-        co_await wait(weaker ? drawReal(3, 5) : drawReal(10, 30));
-
-        mark(name, 5);
-        co_await dogStates(huse, huseSippo);
-        co_await wait(weaker ? drawReal(5, 10) : drawReal(10, 30));
-
-        mark(name, 6);
-        co_await dogCross(huseUnder);
-
-        co_await dozing(name);
-
-        mark(name, 8);
-        dogCross(huseUnderSleep);
-        // The weak dog gives up and sleeps until the breakfast stops it.
-        while (weaker) co_await wait(10000);
-        co_await wait(drawReal(30, 60));
-
-        mark(name, 9);
-        dogCross(huseUnderIdle);
-        co_await wait(drawReal(5, 15));
-
-        mark(name, 10);
-        dogCross(huseSippo);
-        co_await wait(3);
-
-        mark(name, 11);
-        dogCross(sitSippo);
-        co_await wait(0.3f);
-
-        mark(name, 12);
-        dogCross(idleSippo);
-        co_await wait(0.3f);
-    }
+    // The weak dog sniffs twice, gives up sooner and sleeps until the breakfast stops it.
+    static constexpr DishPace weakPace{2, 2, 3, 5, 5, 10, 30, 60, true};
+    return dishChallenge(*this, weaker ? "dogEatChallenge_weaker" : "dogEatChallenge", weaker ? weakPace : kDishPace);
 }
 
-// In 2030 the dog is well: it empties its dish and sleeps.
-Routine _6::dogEatChallenge_2030() {
-    const char* name = "dogEatChallenge_2030";
-
-    mark(name, 1);
-    co_await dogMove(355, 0, false);
-
-    for (int i = 0; i < 10; ++i) {
-        mark(name, 2, " cycle " + std::to_string(i));
-        dogCross(dogEatGet);
-        co_await wait(drawReal(3, 6));
-        if (i == 7) show(dogfood_food, false);  // the dish is empty
-        dogCross(dogEat);
-        co_await wait(drawReal(4, 7));
-    }
-
-    mark(name, 3);
-    dogCross(idleSippo);
-    co_await wait(2);
-
-    mark(name, 4);
-    co_await dogStates(sitIdle, sitSippo);
-    co_await wait(drawReal(3, 5));
-
-    mark(name, 5);
-    co_await dogStates(huse, huseSippo);
-    co_await wait(drawReal(5, 10));
-
-    mark(name, 6);
-    co_await dogCross(huseUnder);
-
-    co_await dozing(name);
-
-    mark(name, 8);
-    dogCross(huseUnderSleep);
-}
+Routine _6::dogEatChallenge_2030() { return dishEatUp(*this, "dogEatChallenge_2030", dogfood_food, dogEatGet, dogEat); }
 
 }  // namespace hours
