@@ -339,6 +339,19 @@ def hour_20_man_states():
     }
 
 
+def hour_11_man_poses():
+    """Hour 11's digging: the spade's blade driven in low ahead, then the soil levered up."""
+    return {
+        "dig_push": pose(lean=2, arms=[((1, 7), (5, 3)), ((4, 8), (7, 3))]),
+        "dig_lift": pose(lean=1, arms=[((1, 9), (5, 8)), ((4, 10), (8, 8))]),
+    }
+
+
+def hour_11_man_states():
+    O = False
+    return {"scop_dig": (seq(("reach_mid", 0.3), ("dig_push", 0.5), ("dig_lift", 0.6), ("stand", 0.4)), O)}
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -421,6 +434,7 @@ def man_poses():
     P.update(hour_6_man_poses())
     P.update(hour_10_man_poses())
     P.update(hour_20_man_poses())
+    P.update(hour_11_man_poses())
     return P
 
 
@@ -1530,6 +1544,7 @@ def man_states():
     S.update(hour_6_man_states())
     S.update(hour_10_man_states())
     S.update(hour_20_man_states())
+    S.update(hour_11_man_states())
     return S
 
 

@@ -3,6 +3,7 @@
 #include "hours/morning/hour_5.hpp"
 #include "hours/morning/hour_6.hpp"
 #include "hours/morning/hour_10.hpp"
+#include "hours/morning/hour_11.hpp"
 #include "hours/morning/hour_7.hpp"
 #include "hours/morning/hour_9.hpp"
 #include "hours/morning/kusa.hpp"
@@ -28,6 +29,7 @@ void registerMorning() {
     r.add<_7>("_7");
     r.add<_9>("_9");
     r.add<_10>("_10");
+    r.add<_11>("_11");
 }
 
 }  // namespace hours

@@ -600,7 +600,8 @@ TEST_F(FarmClock, EighteenTuftsSpreadAroundTheCamera) {
         SCOPED_TRACE(testing::Message() << c.cameraX << (c.highest ? " highest" : " lowest"));
         engine::ScopedRandom pinned(c.highest ? std::unique_ptr<engine::RandomSource>(new engine::HighestRandom)
                                               : std::unique_ptr<engine::RandomSource>(new engine::LowestRandom));
-        setClock(at(2023, 6, 25, 11, 40));
+        // At a moment whose hour leaves the camera where the test puts it.
+        setClock(at(2023, 6, 25, 12, 40));
         ASSERT_TRUE(world.loadSceneNow("farm"));
         main = world.findWithTag("Main")->getComponent<mainScript>();
         main->mainCamera->gameObject().setPosition({c.cameraX, 0, -10});
