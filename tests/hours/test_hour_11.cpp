@@ -87,6 +87,41 @@ struct Hour11Forms : Hour11, ::testing::WithParamInterface<bool> {
     std::string form(const std::string& routine) const { return routine + (weak() ? "_weaker" : ""); }
 };
 
+std::string marker(const std::string& form, int step) { return "\"" + form + " " + std::to_string(step) + "\""; }
+
+TEST_P(Hour11Forms, TheOpeningReadiesTheCartAndDrivesOutToTheFirstPoint) {
+    load(weak());
+    h.world.sendMessage(h.object("_11"), "run");
+    const std::string r = form("ready"), n = form("naeue");
+    ASSERT_TRUE(runToMarker(n + " 1", 2, 400)) << "the first point never ends";
+    EXPECT_TRUE(h.expectOrdered({{"step", "_11", marker(r, 1)},
+                                 {"sound", "", "se/uma_setting_0"},
+                                 {"sound", "", "se/uma_setting_1"},
+                                 {"arrive", "father", "\"x\":192.0"},
+                                 {"sound", "", "se/car_lever"},
+                                 {"step", "_11", marker(r, 7)},
+                                 {"step", "_11", marker(n, 1)},
+                                 {"drive", "cart", "\"from\":189.0"},
+                                 {"arrive", "cart", "\"x\":1200.0"},
+                                 {"step", "_11", marker(n, 6)},
+                                 {"hold", "father", "cartScop"},
+                                 {"step", "_11", marker(n, 10)},
+                                 {"sound", "", "se/scop_dig_heavy_0"},
+                                 {"sound", "", "se/scop_dig_heavy_1"},
+                                 {"sound", "", "se/scop_dig_heavy_0"},
+                                 {"release", "father", "cartScop"},
+                                 {"hold", "father", "plantNae"},
+                                 {"animation", "father", "squat_plant"},
+                                 {"release", "father", "plantNae"},
+                                 {"sound", "", "se/umeru"},
+                                 {"step", "_11", marker(n, 26)},
+                                 {"step", "_11", marker(n, 1)}}));
+    EXPECT_EQ(h.countEvents("sound", "music", "bgm/am"), 1u) << "the music starts once a play";
+    EXPECT_FALSE(hour->first);
+    EXPECT_EQ(hour->workPosition, _11::kRowLeft + _11::kStep);
+    EXPECT_EQ(hour->naeList.size(), 1u);
+}
+
 TEST_P(Hour11Forms, TheMoundComesAtTheFirstDigAndChangesLookAtTheSecondOnly) {
     load(weak());
     h.world.sendMessage(h.object("_11"), "loop");
