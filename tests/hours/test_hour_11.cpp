@@ -4,6 +4,7 @@
 // at eleven.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/render/components.hpp"
@@ -69,15 +70,19 @@ struct Hour11 : ::testing::Test {
         hour = o->getComponent<_11>();
         ASSERT_TRUE(hour);
     }
-    size_t markers(const std::string& m) const {
-        size_t n = 0;
-        for (const auto& e : h.events())
-            if (e.kind == "step" && e.details.value("marker", "") == m) ++n;
-        return n;
+    // Counted as the events come, so that waiting for a marker stays cheap over a long play.
+    size_t markers(const std::string& m) {
+        const auto& events = h.events();
+        if (events.size() < seen) seen = 0, counts.clear();  // the events were cleared
+        for (; seen < events.size(); ++seen)
+            if (events[seen].kind == "step") ++counts[events[seen].details.value("marker", "")];
+        return counts[m];
     }
     bool runToMarker(const std::string& m, size_t nth, double maxSeconds) {
         return h.runUntil([&] { return markers(m) >= nth; }, maxSeconds);
     }
+    size_t seen = 0;
+    std::map<std::string, size_t> counts;
     engine::GameObject* cart() const { return h.object("cart"); }
     float facing(const engine::GameObject* o) const { return o->localScale().x; }
 };
