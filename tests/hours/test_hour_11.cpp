@@ -161,13 +161,13 @@ TEST_P(Hour11Forms, RowsOfEighteenTurnAtBothEndsAndStartAgainCleared) {
     EXPECT_FLOAT_EQ(cart()->position().y, -34);
     EXPECT_LT(facing(cart()), 0) << "the right end leaves the cart facing left";
 
-    std::vector<engine::GameObject*> planted;
-    for (const auto& o : hour->naeList) planted.push_back(o.get());
+    std::vector<Obj> planted = hour->naeList;  // refs that empty once their object is gone
+    planted.insert(planted.end(), hour->tutiList.begin(), hour->tutiList.end());
     ASSERT_TRUE(runToMarker(form("rowChange") + " 1", 1, 60));
     h.run(0.1);
     EXPECT_TRUE(hour->naeList.empty());
     EXPECT_TRUE(hour->tutiList.empty());
-    for (engine::GameObject* o : planted) EXPECT_TRUE(o->destroyed());
+    for (const Obj& o : planted) EXPECT_EQ(o.get(), nullptr) << "a seedling or mound outlived its row";
     EXPECT_FALSE(hour->naeRight);
     EXPECT_EQ(hour->workPosition, _11::kRowRight) << "the new row starts at the same end";
 
