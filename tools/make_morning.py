@@ -730,6 +730,79 @@ def hour_10():
                                    "cheeseHammer", "cheeseBrush"]}}]}
     return {"objects": [scene, props]}
 
+def hour_11_sprites():
+    soil, dark, leaf, stem = "#7a5430", "#5a3a1e", "#58a040", "#3a7028"
+    mound = Canvas(7, 3)  # fresh soil turned out by the first dig
+    mound.rect(1, 0, 5, 1, soil)
+    mound.rect(2, 2, 4, 2, soil)
+    mound.outline(RIM)
+    mound2 = Canvas(9, 4)  # the second dig heaps it higher, a hole beside it
+    mound2.rect(0, 0, 8, 1, soil)
+    mound2.rect(1, 2, 7, 2, soil)
+    mound2.rect(3, 3, 5, 3, shade(soil, 1.15))
+    mound2.rect(0, 0, 1, 0, dark)
+    mound2.outline(RIM)
+    nae = Canvas(5, 6)  # a seedling with its root ball
+    nae.rect(1, 0, 3, 1, dark)
+    nae.rect(2, 2, 2, 4, stem)
+    nae.set(1, 4, leaf)
+    nae.set(0, 5, leaf)
+    nae.set(3, 4, leaf)
+    nae.set(4, 5, leaf)
+    nae.outline(RIM)
+
+    def tree(h, crown, trunk):
+        t = Canvas(21, h)
+        t.rect(9, 0, 11, h // 3, trunk)
+        for y in range(h // 3, h):
+            r = int(9 * (1 - abs(y - (2 * h // 3)) / (h / 2.2)))
+            if r > 0:
+                t.rect(10 - r, y, 10 + r, y, crown if (y // 3) % 2 else shade(crown, 0.85))
+        t.outline(RIM)
+        return t.sprite((10, 0))
+
+    scop = Canvas(16, 4)  # the spade lying on its side: the blade at the left
+    scop.rect(0, 0, 4, 3, "#a8b0b8")
+    scop.rect(5, 1, 13, 2, "#9a6a3a")
+    scop.rect(14, 0, 15, 3, "#6a4424")
+    scop.outline(RIM)
+    tray = Canvas(14, 5)  # the trays of seedlings waiting at the field's edge
+    tray.rect(0, 0, 13, 1, "#8a6038")
+    for x in range(1, 13, 3):
+        tray.rect(x, 2, x, 3, stem)
+        tray.set(x + 1, 4, leaf)
+    tray.outline(RIM)
+    return {"plant_tuti": mound.sprite((3, 0)), "plant_tuti 2": mound2.sprite((4, 0)),
+            "plant_nae": nae.sprite((2, 0)), "plant_ki": tree(30, "#4a8a38", "#6a4424"),
+            "plant_ki_back": tree(40, "#6a9a70", "#7a6a58"), "plant_scop": scop.sprite((8, 0)),
+            "plant_tray": tray.sprite((7, 0))}
+
+
+def hour_11():
+    # The planting field lies 1140..1480; the man sets the horse round at 1060 and 1560.
+    grown = [sprite_object(f"naeGrown{i}", "plant_nae", (1140 + 20 * i, -31), -34) for i in range(18)]
+    # The trees are the farm's one pair of rows (the delivery's part), referred to by id.
+    groups = [{"id": "naeGroup", "name": "naeGroup", "active": False, "children": grown},
+              {"id": "plantingBouSet", "name": "plantingBouSet", "children": [
+                  sprite_object("plantTray0", "plant_tray", (1125, -34), -31),
+                  sprite_object("plantTray1", "plant_tray", (1127, -31), -30)]}]
+    scene = {"id": "_11", "name": "_11", "active": False, "components": [{"type": "_11", "fields": {
+        "car": "cart", "carAni": "cart", "bouSet": "plantingBouSet", "tutiPrefab": "plantTuti",
+        "naePrefab": "plantNae", "naeGroup": "naeGroup", "kiGroup": "kiGroup", "kiBackGroup": "kiBackGroup",
+        "scop": "cartScop", "tuti2Sprite": "plant_tuti 2",
+        # The shovel goes home under the cart first, hidden; reset then puts it on its rest there.
+        "parent": "cart", "parentReturnObjects": ["cartScop"],
+        "resetActiveFalseObjects": ["cartScop", "naeGroup", "kiGroup", "kiBackGroup"],
+        "resetActiveTrueObjects": ["plantingBouSet"]}}]}
+    templates = [sprite_object("plantTuti", "plant_tuti", (0, 0), -32),
+                 sprite_object("plantNae", "plant_nae", (0, 0), -31)]
+    return {"templates": templates, "objects": [scene] + groups}
+
+
+def hour_11_cart():
+    # The shovel rides on the cart's bed, hidden until the first point takes it.
+    return {"objects": [{"parent": "cart", **sprite_object("cartScop", "plant_scop", (-33, 12), 1, active=False)}]}
+
 
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
@@ -742,6 +815,8 @@ PARTS = {
     "_8": (hour_8_sprites, dict, hour_8),
     "_9": (hour_9_sprites, hour_9_controllers, hour_9),
     "_10": (hour_10_sprites, hour_10_controllers, hour_10),
+    "_11": (hour_11_sprites, dict, hour_11),
+    "_11_cart": (dict, dict, hour_11_cart),
 }
 
 

@@ -107,10 +107,14 @@ def delivery():
     drone_object = sprite_object("drone", "drone 000", DRONE_START, -39, active=False,
                                  extra=[{"type": "spriteAnimator", "fields": {"controller": "drone"}}])
     drone_object["children"] = [box]
+    # The farm's two rows of trees, by the house and along the planting field: one pair of
+    # groups that the delivery, the planting and the dreams show.
     front = {"id": "kiGroup", "name": "kiGroup", "active": False, "children": [
-        sprite_object(f"kiFront{i}", "ki_front", (x, GROUND), -48) for i, x in enumerate((392, 545, 620))]}
+        sprite_object(f"kiFront{i}", "ki_front", (x, GROUND), -48)
+        for i, x in enumerate((392, 545, 620, 1040, 1255, 1390, 1590))]}
     back = {"id": "kiBackGroup", "name": "kiBackGroup", "active": False, "children": [
-        sprite_object(f"kiBack{i}", "ki_back", (x, GROUND), -70) for i, x in enumerate((300, 430, 505, 585, 660))]}
+        sprite_object(f"kiBack{i}", "ki_back", (x, GROUND), -70)
+        for i, x in enumerate((300, 430, 505, 585, 660, 1090, 1200, 1330, 1460, 1540))]}
     scene = {"id": "delivery", "name": "delivery", "parent": "timeZone", "active": False, "components": [
         {"type": "delivery", "fields": {
             "kiGroup": "kiGroup", "kiBackGroup": "kiBackGroup", "drone": "drone", "droneAni": "drone",

@@ -3,6 +3,7 @@
 #include "hours/morning/hour_5.hpp"
 #include "hours/morning/hour_6.hpp"
 #include "hours/morning/hour_10.hpp"
+#include "hours/morning/hour_11.hpp"
 #include "hours/morning/hour_7.hpp"
 #include "hours/morning/hour_8.hpp"
 #include "hours/morning/hour_9.hpp"
@@ -30,6 +31,7 @@ void registerMorning() {
     r.add<_8>("_8");
     r.add<_9>("_9");
     r.add<_10>("_10");
+    r.add<_11>("_11");
 }
 
 }  // namespace hours

@@ -604,6 +604,9 @@ TEST_F(FarmClock, EighteenTuftsSpreadAroundTheCamera) {
         ASSERT_TRUE(world.loadSceneNow("farm"));
         main = world.findWithTag("Main")->getComponent<mainScript>();
         main->mainCamera->gameObject().setPosition({c.cameraX, 0, -10});
+        // The spawner alone: the tufts' own script would follow the camera as the hour moves it.
+        for (const auto& component : main->kusaTemplate->components())
+            if (component->typeName() == "kusaScript") component->setEnabled(false);
         world.frame(kStep);
         std::vector<engine::Vec3> tufts;
         for (const auto& o : world.objects())

@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-using core::placeholderPictures;
+using core::addPart;
 using core::readJson;
 
 core::HarnessOptions options() {
@@ -76,19 +76,7 @@ json benchScene() {
     const fs::path parts = fs::path(FARM_DATA_DIR) / "scenes/farm";
     for (const char* part : {"machine.json", "endroll.json", "night.json", "last_work.json", "sleep.json",
                              "wakeup.json", "dead.json"}) {
-        json p = readJson(parts / part);
-        placeholderPictures(p);
-        for (auto& o : p["objects"]) {
-            if (!o.contains("parent")) {
-                objects.push_back(o);
-                continue;
-            }
-            // One scene here: a part's root hung under an earlier object becomes its child.
-            const std::string parent = o["parent"];
-            o.erase("parent");
-            for (auto& root : objects)
-                if (root.value("id", "") == parent) root["children"].push_back(o);
-        }
+        addPart(objects, readJson(parts / part));
     }
     return {{"objects", objects}};
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace core {
 
@@ -24,6 +25,22 @@ inline void placeholderPictures(nlohmann::json& j) {
         }
     } else if (j.is_array()) {
         for (auto& v : j) placeholderPictures(v);
+    }
+}
+
+// A shipped part's roots added to one bench scene, pictures swapped; a root hung
+// under an earlier object ("parent": its id) becomes that object's child.
+inline void addPart(nlohmann::json& objects, nlohmann::json part) {
+    placeholderPictures(part);
+    for (auto& o : part["objects"]) {
+        if (!o.contains("parent")) {
+            objects.push_back(o);
+            continue;
+        }
+        const std::string parent = o["parent"];
+        o.erase("parent");
+        for (auto& root : objects)
+            if (root.value("id", "") == parent) root["children"].push_back(o);
     }
 }
 
