@@ -339,6 +339,21 @@ def hour_20_man_states():
     }
 
 
+def dreams_man_states():
+    """The man's dinner at the table, from his seated poses."""
+    L, O = True, False
+    return {
+        "dinner_soup": (seq(("sit_reach", 0.6), ("sit", 1.0), ("sit_reach", 0.4), ("sit", 0.4)), O),
+        "dinner_cheese": (seq(("sit_reach", 0.6), ("sit", 0.4), ("sit_reach", 0.4), ("sit", 0.4), ("sit_reach", 0.4),
+                               ("sit", 0.2)), O),
+        "dinner_wine": (seq(("sit_reach", 0.6), ("sit_turn", 1.0), ("sit_reach", 0.5), ("sit", 0.3)), O),
+        "dinner_eat": (seq(("sit", 0.6), ("sit_turn", 0.3)), L),
+        "dinner_window": (seq(("sit", 0.3), ("sit_turn", 0.5)), O),
+        "dinner_window_idle": (seq(("sit_window", 1.5), ("sit_turn", 0.5)), L),
+        "dinner_window_return": (seq(("sit_turn", 0.4), ("sit", 0.4)), O),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -1530,6 +1545,7 @@ def man_states():
     S.update(hour_6_man_states())
     S.update(hour_10_man_states())
     S.update(hour_20_man_states())
+    S.update(dreams_man_states())
     return S
 
 

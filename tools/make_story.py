@@ -280,8 +280,40 @@ def night_part():
         "chair": "readingChair", "chairEmptySprite": "story_chair_empty", **LAMPS,
         "resetActiveTrueObjects": ["isu", "danboll"], "resetActiveFalseObjects": ["readingChair"]})
     night["components"][0]["fields"].update(deskLight="deskLight", lightRoom="lightRoom")
-    dreams = [scene(d, "dreamPlaceholder", {"restartLoop": False}) for d in DREAMS]
-    return {"objects": [night, *dreams]}
+    real = {"dream_0": dream_0(), "dream_1": scene("dream_1", "dream_1", {"restartLoop": False}),
+            "dream_2": dream_2()}
+    dreams = [real.get(d) or scene(d, "dreamPlaceholder", {"restartLoop": False}) for d in DREAMS]
+    return {"templates": [hay_field()], "objects": [night, *dreams, *dream_trees()]}
+
+
+def hay_field():
+    """The hay field of the running dream: heaps over the whole run, -950 to 1500."""
+    heaps = [sprite_obj(f"hosikusaField_{i}", local(x, 0), f"hosikusa {i % 4}", 3, extra=[LIT])
+             for i, x in enumerate(range(-1000, 1560, 120))]
+    field = sprite_obj("hosikusaField", (0, -34), "hosikusa 0", 3, extra=[LIT], children=heaps, tag="Back_World")
+    return field
+
+
+def dream_trees():
+    """Two rows of trees shown by the running dream and hidden again by its reset."""
+    def row(id_, y, order, xs):
+        trees = [sprite_obj(f"{id_}_{i}", local(x, 0), "out_tree", order, extra=[LIT]) for i, x in enumerate(xs)]
+        return {"id": id_, "name": id_, "active": False, "transform": {"position": [0, y]}, "children": trees}
+    return [row("kiGroup", -40, 20, range(-1100, 1700, 330)), row("kiBackGroup", -2, -20, range(-950, 1700, 260))]
+
+
+def dream_0():
+    return scene("dream_0", "dream_0", {
+        "restartLoop": False, "kiGroup": "kiGroup", "kiBackGroup": "kiBackGroup",
+        "hosikusaFieldPrefab": "hosikusaField", "resetActiveFalseObjects": ["kiGroup", "kiBackGroup"]})
+
+
+def dream_2():
+    # The dish moves and the food shows; the table's glass and cup hide: the reset puts all back.
+    return scene("dream_2", "dream_2", {
+        "restartLoop": False, "dogdish": "dogdish", "dogfood_food": "dogfood_food", "cop": "cop", "cup": "cup",
+        "resetActiveTrueObjects": ["dogdish", "cop", "cup"], "resetActiveFalseObjects": ["dogfood_food"],
+        "parent": "kitchenProps", "parentReturnObjects": ["dogdish"]})
 
 
 def last_work_part():

@@ -66,18 +66,26 @@ json room() {
   {"id": "camera", "name": "camera", "transform": {"position": [44, 192, -10]},
    "components": [{"type": "camera2D", "id": "cam"}]},
   {"id": "backgroundGroup", "name": "backgroundGroup", "children": [{"name": "skyGroup"}]},
-  {"id": "roomDoor", "name": "roomDoor"}
+  {"id": "roomDoor", "name": "roomDoor"},
+  {"id": "kitchenProps", "name": "kitchenProps", "transform": {"position": [388, 215]}, "children": [
+    {"id": "dogdish", "name": "dogdish", "transform": {"position": [-61, -33]}, "components": [
+       {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel", "sortingOrder": 5}}],
+     "children": [{"id": "dogfood_food", "name": "dogfood_food", "active": false, "components": [
+       {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel", "sortingOrder": 8}}]}]}]},
+  {"id": "cop", "name": "cop", "transform": {"position": [352, 193]}},
+  {"id": "cup", "name": "cup", "transform": {"position": [337, 193]}}
 ])";
     return json::parse(text);
 }
 
 json benchScene() {
-    json objects = room();
+    json objects = room(), templates = json::array();
     const fs::path parts = fs::path(FARM_DATA_DIR) / "scenes/farm";
     for (const char* part : {"machine.json", "endroll.json", "night.json", "last_work.json", "sleep.json",
                              "wakeup.json", "dead.json"}) {
         json p = readJson(parts / part);
         placeholderPictures(p);
+        for (auto& t : p.value("templates", json::array())) templates.push_back(t);
         for (auto& o : p["objects"]) {
             if (!o.contains("parent")) {
                 objects.push_back(o);
@@ -90,7 +98,7 @@ json benchScene() {
                 if (root.value("id", "") == parent) root["children"].push_back(o);
         }
     }
-    return {{"objects", objects}};
+    return {{"templates", templates}, {"objects", objects}};
 }
 
 struct ResetCase {
@@ -111,7 +119,9 @@ TEST_P(StoryReset, EveryStepIsPutBackByTheReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, StoryReset,
-                         ::testing::Values(ResetCase{"dreamParent", "run", 4}, ResetCase{"lastWork_0", "run", 10},
+                         ::testing::Values(ResetCase{"dreamParent", "run", 4}, ResetCase{"dream_0", "run", 14},
+                                           ResetCase{"dream_1", "run", 12}, ResetCase{"dream_2", "run", 16},
+                                           ResetCase{"lastWork_0", "run", 10},
                                            ResetCase{"lastWork_1", "run", 12}, ResetCase{"lastWork_1", "loop", 10},
                                            ResetCase{"lastWork_2", "run", 10}, ResetCase{"lastWork_3", "run", 3},
                                            ResetCase{"lastWork_4", "run", 12}, ResetCase{"sleep", "run", 5},
