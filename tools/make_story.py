@@ -288,9 +288,10 @@ def night_part():
 
 def hay_field():
     """The hay field of the running dream: heaps over the whole run, -950 to 1500."""
-    heaps = [sprite_obj(f"hosikusaField_{i}", local(x, 0), f"hosikusa {i % 4}", 3, extra=[LIT])
-             for i, x in enumerate(range(-1000, 1560, 120))]
-    field = sprite_obj("hosikusaField", (0, -34), "hosikusa 0", 3, extra=[LIT], children=heaps, tag="Back_World")
+    # In front of the grass, as the hay of the mornings lies.
+    heaps = [sprite_obj(f"hosikusaField_{i}", local(x, (i % 3) - 1), f"hosikusa {i % 4}", 13, extra=[LIT])
+             for i, x in enumerate(range(-1000, 1560, 24))]
+    field = sprite_obj("hosikusaField", (0, -34), "hosikusa 0", 13, extra=[LIT], children=heaps, tag="Back_World")
     return field
 
 
@@ -299,7 +300,7 @@ def dream_trees():
     def row(id_, y, order, xs):
         trees = [sprite_obj(f"{id_}_{i}", local(x, 0), "out_tree", order, extra=[LIT]) for i, x in enumerate(xs)]
         return {"id": id_, "name": id_, "active": False, "transform": {"position": [0, y]}, "children": trees}
-    return [row("kiGroup", -40, 20, range(-1100, 1700, 330)), row("kiBackGroup", -2, -20, range(-950, 1700, 260))]
+    return [row("kiGroup", -40, 20, range(-1100, 1700, 110)), row("kiBackGroup", -2, -20, range(-950, 1700, 70))]
 
 
 def dream_0():
