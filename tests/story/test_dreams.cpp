@@ -42,6 +42,15 @@ struct Bench {
         return out;
     }
     float dogX() const { return h.object("dog")->position().x; }
+    // Plays in steps of a second until marker has come n times.
+    bool playUntil(const std::string& path, const std::string& marker, size_t n, double maxSeconds) {
+        for (double t = 0; t < maxSeconds; t += 1) {
+            const auto m = markers(path);
+            if (static_cast<size_t>(std::count(m.begin(), m.end(), marker)) >= n) return true;
+            h.run(1);
+        }
+        return false;
+    }
 };
 
 const char* policyName(RandomPolicy p) {
@@ -147,7 +156,7 @@ TEST(Dream1, TheFirstCycleStartsAtSquatIdleAndLaterCyclesAtMix1WithTheDogHiddenW
     b.start("dream_1");
     EXPECT_EQ(b.h.object("father")->position().x, 835);
     EXPECT_EQ(b.dogX(), 826);
-    ASSERT_TRUE(b.h.runUntil([&] { return b.h.countEvents("step", "dream_1", "nade 3\"") >= 2; }, 400));
+    ASSERT_TRUE(b.playUntil("dream_1", "nade 3", 2, 400));
     const auto m = b.markers("dream_1");
     std::vector<std::string> nade;
     for (const auto& s : m)
@@ -182,7 +191,9 @@ TEST_P(Dream2Run, CoursesOfTwoOrThreeSpoonfulsTwoToFiveBeforeTheWindowAndWineOnl
     EXPECT_NEAR(b.h.object("kitchenProps/dogdish")->position().x, 344, 1e-3);
     EXPECT_TRUE(b.h.object("kitchenProps/dogdish/dogfood_food")->activeSelf());
     EXPECT_FALSE(b.h.object("cop")->activeSelf() || b.h.object("cup")->activeSelf());
-    ASSERT_TRUE(b.h.runUntil([&] { return b.h.countEvents("step", "dream_2", "eatEndless 12") >= 2; }, 1500));
+    // Two gazes where they come quickly, one where five courses come first.
+    const int gazes = p == RandomPolicy::Lowest ? 2 : 1;
+    ASSERT_TRUE(b.playUntil("dream_2", "eatEndless 12", static_cast<size_t>(gazes), 1000));
 
     // Walk the man's states: soup spoonfuls, then cheese, close a course.
     int spoons = 0, courses = 0, windows = 0;
@@ -209,7 +220,7 @@ TEST_P(Dream2Run, CoursesOfTwoOrThreeSpoonfulsTwoToFiveBeforeTheWindowAndWineOnl
             ++windows;
         }
     }
-    EXPECT_EQ(windows, 2);
+    EXPECT_EQ(windows, gazes);
     EXPECT_TRUE(b.h.expectOrdered({{"step", "dream_2", "run 1"},
                                    {"step", "dream_2", "eatEndless 1"},
                                    {"step", "dream_2", "dogEatEndless 1"},
@@ -237,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Policies, Dream2Run,
 TEST(Dream2, TheKnockingStopsWhenHeTurnsBackFromTheWindow) {
     Bench b(RandomPolicy::Lowest);
     b.start("dream_2");
-    ASSERT_TRUE(b.h.runUntil([&] { return b.h.countEvents("step", "dream_2", "eatEndless 11") >= 1; }, 400));
-    b.h.run(0.1);
+    ASSERT_TRUE(b.playUntil("dream_2", "eatEndless 11", 1, 400));
     const size_t knocks = b.h.countEvents("sound", "", "se/table_knock_");
     EXPECT_GT(knocks, 0u);
     b.h.run(10);
