@@ -5,6 +5,7 @@
 #include "story/dead.hpp"
 #include "story/dream_base.hpp"
 #include "story/dream_parent.hpp"
+#include "story/dreams.hpp"
 #include "story/farewell.hpp"
 #include "story/last_work_stages.hpp"
 #include "story/machine_parts.hpp"
@@ -18,6 +19,9 @@ void registerComponents() {
     r.add<timeZoneDreamScript>("timeZoneDreamScript");
     r.add<dreamPlaceholder>("dreamPlaceholder");
     r.add<dreamParent>("dreamParent");
+    r.add<dream_0>("dream_0");
+    r.add<dream_1>("dream_1");
+    r.add<dream_2>("dream_2");
     r.add<timeZoneLastWorkScript>("timeZoneLastWorkScript");
     r.add<lastWork_0>("lastWork_0");
     r.add<lastWork_1>("lastWork_1");

@@ -280,8 +280,34 @@ def night_part():
         "chair": "readingChair", "chairEmptySprite": "story_chair_empty", **LAMPS,
         "resetActiveTrueObjects": ["isu", "danboll"], "resetActiveFalseObjects": ["readingChair"]})
     night["components"][0]["fields"].update(deskLight="deskLight", lightRoom="lightRoom")
-    dreams = [scene(d, "dreamPlaceholder", {"restartLoop": False}) for d in DREAMS]
-    return {"objects": [night, *dreams]}
+    real = {"dream_0": dream_0(), "dream_1": scene("dream_1", "dream_1", {"restartLoop": False}),
+            "dream_2": dream_2()}
+    dreams = [real.get(d) or scene(d, "dreamPlaceholder", {"restartLoop": False}) for d in DREAMS]
+    # The tree rows are the farm's one pair (the delivery's part), referred to by id.
+    return {"templates": [hay_field()], "objects": [night, *dreams]}
+
+
+def hay_field():
+    """The hay field of the running dream: heaps over the whole run, -950 to 1500."""
+    # In front of the grass, as the hay of the mornings lies.
+    heaps = [sprite_obj(f"hosikusaField_{i}", local(x, (i % 3) - 1), f"hosikusa {i % 4}", 13, extra=[LIT])
+             for i, x in enumerate(range(-1000, 1560, 24))]
+    field = sprite_obj("hosikusaField", (0, -34), "hosikusa 0", 13, extra=[LIT], children=heaps, tag="Back_World")
+    return field
+
+
+def dream_0():
+    return scene("dream_0", "dream_0", {
+        "restartLoop": False, "kiGroup": "kiGroup", "kiBackGroup": "kiBackGroup",
+        "hosikusaFieldPrefab": "hosikusaField", "resetActiveFalseObjects": ["kiGroup", "kiBackGroup"]})
+
+
+def dream_2():
+    # The dish moves and the food shows; the table's glass and cup hide: the reset puts all back.
+    return scene("dream_2", "dream_2", {
+        "restartLoop": False, "dogdish": "dogdish", "dogfood_food": "dogfood_food", "cop": "cop", "cup": "cup",
+        "resetActiveTrueObjects": ["dogdish", "cop", "cup"], "resetActiveFalseObjects": ["dogfood_food"],
+        "parent": "kitchenProps", "parentReturnObjects": ["dogdish"]})
 
 
 def last_work_part():

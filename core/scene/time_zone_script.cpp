@@ -1,5 +1,6 @@
 #include "core/scene/time_zone_script.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/camera_target.hpp"
@@ -109,16 +110,26 @@ void timeZoneScript::parentReset(bool dreamParent) {
     for (const Obj& o : resetActiveTrueObjects)
         if (o) o->setActive(true);
     if (positionRiset) {
-        auto putBack = [](const std::vector<Obj>& list, const std::vector<std::array<float, 3>>& saved) {
-            for (size_t i = 0; i < list.size() && i < saved.size(); ++i) {
-                GameObject* o = list[i].get();
-                if (!o) continue;
-                o->setPosition({saved[i][0], saved[i][1], 0});
-                o->setLocalScale({saved[i][2], 1, o->localScale().z});
-            }
+        // Saved places are world places: a listed prop goes back before what it holds
+        // (the dish before its food), or the child would land off by its parent's move.
+        std::vector<std::pair<GameObject*, std::array<float, 3>>> places;
+        auto collect = [&](const std::vector<Obj>& list, const std::vector<std::array<float, 3>>& saved) {
+            for (size_t i = 0; i < list.size() && i < saved.size(); ++i)
+                if (GameObject* o = list[i].get()) places.emplace_back(o, saved[i]);
         };
-        putBack(resetActiveFalseObjects, resetFalseObjectPositions);
-        putBack(resetActiveTrueObjects, resetTrueObjectPositions);
+        collect(resetActiveFalseObjects, resetFalseObjectPositions);
+        collect(resetActiveTrueObjects, resetTrueObjectPositions);
+        auto depth = [](const GameObject* o) {
+            int d = 0;
+            for (const GameObject* p = o->parent(); p; p = p->parent()) ++d;
+            return d;
+        };
+        std::stable_sort(places.begin(), places.end(),
+                         [&](const auto& a, const auto& b) { return depth(a.first) < depth(b.first); });
+        for (const auto& [o, place] : places) {
+            o->setPosition({place[0], place[1], 0});
+            o->setLocalScale({place[2], 1, o->localScale().z});
+        }
     }
     seAllStop();
     playIdle(dogAni);

@@ -104,7 +104,7 @@ TEST(Night, The22OClockNightStartsAtTheDeskAndEndsInBedWithTheLampsOff) {
     EXPECT_EQ(steps.back(), "sleepAll 16");
     EXPECT_FALSE(deskLight->activeSelf() || lightRoom->activeSelf());
     EXPECT_EQ(shownDream(story), 2);
-    EXPECT_NEAR(story.farm.world.findWithTag("Father")->position().x, 548, 1e-3);
+    EXPECT_NEAR(story.farm.world.findWithTag("Father")->position().x, 336, 1e-3) << "dream 2 seats him at the table";
 }
 
 TEST(Night, After2030ARandomDreamHoldsTheNightAndDrawsTheManNotTheRobot) {

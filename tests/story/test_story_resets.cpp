@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "story/machine_parts.hpp"
-#include "tests/support/scene_data.hpp"
+#include "tests/story/story_bench.hpp"
 #include "tests/support/scene_harness.hpp"
 
 namespace story {
@@ -16,70 +16,9 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-using core::addPart;
-using core::readJson;
 
-core::HarnessOptions options() {
-    core::HarnessOptions o;
-    o.start = engine::DateTime::make(2027, 3, 10, 14, 0, 0);
-    const fs::path data = FARM_DATA_DIR;
-    for (const char* file : {"animations/actors.json", "animations/story.json"}) {
-        const json controllers = readJson(data / file)["controllers"];
-        for (const auto& [name, controller] : controllers.items())
-            for (const auto& [state, s] : controller["states"].items()) {
-                double length = 0;
-                for (const auto& f : s["frames"]) length += f[1].get<double>();
-                o.animations[name][state] = length;
-            }
-    }
-    const json clips = readJson(data / "audio/manifest.json")["clips"];
-    for (const auto& [clip, length] : clips.items())
-        o.clips[clip] = length.get<double>();
-    return o;
-}
-
-json room() {
-    const char* text = R"([
-  {"id": "main", "name": "main", "tag": "Main", "components": [{"type": "mainScript", "enabled": false,
-     "fields": {"fatherAnimation": "fatherPlayer", "robotAnimation": "robotPlayer", "mainCamera": "cam",
-                "textStorageRef": "texts"}}],
-   "children": [{"name": "textStrage", "components": [{"type": "textStorage", "id": "texts", "fields": {
-     "endroll": ["a@b", "-", "a@b", "One.@\u00a5Two.@@Three.", "a@b"],
-     "trueEndroll": ["a@b", "-", "a@b", "One.@@Two.", "a@b"]}}]}]},
-  {"id": "father", "name": "father", "tag": "Father", "transform": {"position": [40, 182]}, "components": [
-     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-     {"type": "spriteAnimator", "id": "fatherPlayer", "fields": {"controller": "father"}},
-     {"type": "fatherScript"}],
-   "children": [{"id": "robot", "name": "robot", "components": [
-      {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-      {"type": "spriteAnimator", "id": "robotPlayer", "enabled": false, "fields": {"controller": "robot"}}]},
-     {"name": "fatherMask", "active": false}]},
-  {"id": "dog", "name": "dog", "tag": "Dog", "transform": {"position": [58, 182]}, "components": [
-     {"type": "spriteRenderer", "fields": {"spriteName": "harness_pixel"}},
-     {"type": "spriteAnimator", "fields": {"controller": "dog"}}, {"type": "dogScript"}]},
-  {"id": "music", "name": "music", "tag": "AudioSource", "components": [{"type": "audioSource"}]},
-  {"id": "seChannels", "name": "seChannels", "tag": "AudioSource_Se", "children": [
-     {"name": "se_0", "components": [{"type": "audioSource"}]}, {"name": "se_1", "components": [{"type": "audioSource"}]},
-     {"name": "se_2", "components": [{"type": "audioSource"}]}, {"name": "se_3", "components": [{"type": "audioSource"}]},
-     {"name": "se_4", "components": [{"type": "audioSource"}]}, {"name": "se_5", "components": [{"type": "audioSource"}]}]},
-  {"id": "cameraTarget", "name": "cameraTarget", "tag": "CameraTarget", "components": [{"type": "cameraTargetScript"}]},
-  {"id": "camera", "name": "camera", "transform": {"position": [44, 192, -10]},
-   "components": [{"type": "camera2D", "id": "cam"}]},
-  {"id": "backgroundGroup", "name": "backgroundGroup", "children": [{"name": "skyGroup"}]},
-  {"id": "roomDoor", "name": "roomDoor"}
-])";
-    return json::parse(text);
-}
-
-json benchScene() {
-    json objects = room();
-    const fs::path parts = fs::path(FARM_DATA_DIR) / "scenes/farm";
-    for (const char* part : {"machine.json", "endroll.json", "night.json", "last_work.json", "sleep.json",
-                             "wakeup.json", "dead.json"}) {
-        addPart(objects, readJson(parts / part));
-    }
-    return {{"objects", objects}};
-}
+using story_test::benchScene;
+using story_test::options;
 
 struct ResetCase {
     const char* scene;
@@ -99,7 +38,9 @@ TEST_P(StoryReset, EveryStepIsPutBackByTheReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, StoryReset,
-                         ::testing::Values(ResetCase{"dreamParent", "run", 4}, ResetCase{"lastWork_0", "run", 10},
+                         ::testing::Values(ResetCase{"dreamParent", "run", 4}, ResetCase{"dream_0", "run", 14},
+                                           ResetCase{"dream_1", "run", 12}, ResetCase{"dream_2", "run", 16},
+                                           ResetCase{"lastWork_0", "run", 10},
                                            ResetCase{"lastWork_1", "run", 12}, ResetCase{"lastWork_1", "loop", 10},
                                            ResetCase{"lastWork_2", "run", 10}, ResetCase{"lastWork_3", "run", 3},
                                            ResetCase{"lastWork_4", "run", 12}, ResetCase{"sleep", "run", 5},
