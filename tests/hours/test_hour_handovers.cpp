@@ -100,8 +100,9 @@ TEST_P(HourHandOvers, EachHourIsResetAndTheNextRunWhenTheClockReachesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, HourHandOvers,
-                         ::testing::Values(HandOvers{"morning", 5, {5, 6, 7}}, HandOvers{"evening", 16, {16, 17, 18}},
-                                           HandOvers{"desk", 20, {20, 21}}),
+                         ::testing::Values(HandOvers{"morning", 5, {5, 6, 7}},
+                                           HandOvers{"lateMorning", 8, {8, 9, 10, 11}},
+                                           HandOvers{"evening", 16, {16, 17, 18, 19, 20, 21}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
