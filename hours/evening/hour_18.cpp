@@ -533,21 +533,7 @@ Routine _18::_cooking(bool weaker) {
     co_await wait(1);
 
     mark(form, 22);
-    fatherCross(idle + carry);
-    left(father);
-    orderChange(manaita_use, 2);
-    orderChange(manaita_potato_carrot, 2);
-    co_await fatherMove(239, 0, carry);
-
-    mark(form, 23);
-    fatherCross(idle + back);
-    orderChange(manaita_use, -1);
-    orderChange(manaita_potato_carrot, -1);
-    co_await wait(1);
-
-    mark(form, 24);
-    sePlay("nabe_in", 0.7f);
-    co_await fatherCross(backManaitaIn);
+    co_await startRoutine(boardIntoPot(form, 22, manaita_potato_carrot), "boardIntoPot");
 
     mark(form, 25);
     show(manaita_potato_carrot, false);
@@ -716,21 +702,7 @@ Routine _18::_cooking(bool weaker) {
     co_await wait(1);
 
     mark(form, 61);
-    fatherCross(idle + carry);
-    left(father);
-    orderChange(manaita_use, 2);
-    orderChange(manaita_kyabetu, 2);
-    co_await fatherMove(239, 0, carry);
-
-    mark(form, 62);
-    fatherCross(idle + back);
-    orderChange(manaita_use, -1);
-    orderChange(manaita_kyabetu, -1);
-    co_await wait(1);
-
-    mark(form, 63);
-    sePlay("nabe_in", 0.7f);
-    co_await fatherCross(backManaitaIn);
+    co_await startRoutine(boardIntoPot(form, 61, manaita_kyabetu), "boardIntoPot");
 
     mark(form, 64);
     show(manaita_kyabetu, false);
@@ -805,6 +777,25 @@ Routine _18::_cooking(bool weaker) {
     mark(form, 82);
     startRoutine(weaker ? bookReadAndNabe_weaker() : bookReadAndNabe(),
                  weaker ? "bookReadAndNabe_weaker" : "bookReadAndNabe");
+}
+
+// The board carried to the pot and tipped in, the cut pile on it: three steps from `step`.
+Routine _18::boardIntoPot(const char* form, int step, Obj cut) {
+    fatherCross(idle + carry);
+    left(father);
+    orderChange(manaita_use, 2);
+    orderChange(cut, 2);
+    co_await fatherMove(239, 0, carry);
+
+    mark(form, step + 1);
+    fatherCross(idle + back);
+    orderChange(manaita_use, -1);
+    orderChange(cut, -1);
+    co_await wait(1);
+
+    mark(form, step + 2);
+    sePlay("nabe_in", 0.7f);
+    co_await fatherCross(backManaitaIn);
 }
 
 Routine _18::hisyaku_wash() {

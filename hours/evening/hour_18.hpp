@@ -47,6 +47,7 @@ private:
     int houtyouNum = 0;  // the last cut's sound
     // At the table, one page after another; the dog lies down at 100, 150 and 200 s.
     Routine pages(Reading form, bool endless);
+    Routine boardIntoPot(const char* form, int step, Obj cut);
     Routine backReach();  // "back_get_middle", 0.55 s
     Routine frontReach();  // "get_one_middle", 0.55 s
     void mark(const char* form, int step);
