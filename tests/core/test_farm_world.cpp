@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "core/main_script.hpp"
@@ -21,13 +19,13 @@
 #include "engine/render/render_system.hpp"
 #include "engine/save_store.hpp"
 #include "engine/trace.hpp"
+#include "tests/support/golden.hpp"
 #include "tests/support/scene_harness.hpp"
 #include "tests/support/shipped_farm.hpp"
 
 namespace core {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::GameObject;
 
 TEST(FarmWorld, TheRoomAtHalfPastTenShowsTheManAndTheDog) {
@@ -58,18 +56,7 @@ TEST(FarmWorld, TheRoomAtHalfPastTenShowsTheManAndTheDog) {
         ASSERT_TRUE(main->seSetup());
         EXPECT_EQ(main->seAudio.at(0)->gameObject().name, "se_0");
 
-        const engine::Image& shot = platform.renderer->screen();
-        const fs::path golden = fs::path(FARM_DATA_DIR).parent_path() / "tests/core/golden/farm_10h.png";
-        if (const char* u = std::getenv("FARM_UPDATE_GOLDEN"); u && std::string(u) == "1") {
-            ASSERT_TRUE(engine::writePng(shot, golden));
-        }
-        const auto kept = engine::readPng(golden);
-        ASSERT_TRUE(kept) << golden << " missing; run with FARM_UPDATE_GOLDEN=1";
-        ASSERT_EQ(kept->width, shot.width);
-        ASSERT_EQ(kept->height, shot.height);
-        size_t differ = 0;
-        for (size_t i = 0; i < shot.pixels.size(); ++i) differ += !(shot.pixels[i] == kept->pixels[i]);
-        EXPECT_EQ(differ, 0u) << "pixels differ from " << golden;
+        testing_support::expectMatchesGolden(platform.renderer->screen(), "tests/core/golden/farm_10h.png");
         EXPECT_FALSE(farm.log.contains("error:")) << farm.log.text();
     }
 }
