@@ -380,7 +380,7 @@ def dream_2():
 
 # Hour 16's path of the throw (tools/make_evening.py), the yard's one set of points.
 THROW_LINE = [f"throwLine_{i}" for i in range(5)]
-ROCKING_CHAIR_AT = [436, 182]  # in the bedroom, left of the desk
+ROCKING_CHAIR_AT = [472, 182]  # where the desk chair stands, in the desk lamp's light; the box's floor for the dog
 
 
 def rocking_chair_object():
