@@ -22,6 +22,8 @@ void registerComponents() {
     r.add<dream_0>("dream_0");
     r.add<dream_1>("dream_1");
     r.add<dream_2>("dream_2");
+    r.add<dream_4>("dream_4");
+    r.add<dream_5>("dream_5");
     r.add<timeZoneLastWorkScript>("timeZoneLastWorkScript");
     r.add<lastWork_0>("lastWork_0");
     r.add<lastWork_1>("lastWork_1");

@@ -231,7 +231,7 @@ def hour_16_controllers():
     still = lambda sprite: {"frames": [[sprite, 1]], "loop": True}
     heap = {"Default": still("makis 0")}
     heap.update({f"cut_{n}": still(f"makis {n}") for n in range(1, 13)})
-    heap.update({str(n): still(f"makis {n}") for n in range(12)})
+    heap.update({str(n): still(f"makis {n}") for n in range(13)})  # "12": the full heap of the firewood dream
     return {
         "maruta": {"speed": 1, "states": {"Default": still("maruta 1"),
                                           **{str(n): still(f"maruta {n}") for n in range(2, 8)}}},
@@ -251,16 +251,18 @@ def hour_16():
         "restartLoop": False,
         "marutaPrefab": "maruta", "ono": "ono", "makiAni": "maki", "makisAni": "makis",
         "throwLine": [p["id"] for p in points],
-        # What the man and the dog take goes back under the hour; the piece and the heap show only in it.
-        "parent": "_16", "parentReturnObjects": ["ono", "maki", "makis"],
-        "resetActiveFalseObjects": ["maki", "makis"], "resetActiveTrueObjects": ["ono"]}}],
-        "children": [
-            sprite_object("ono", "ono", (539, -26), 3),
-            sprite_object("makis", "makis 0", (537, -35), 0, active=False, extra=animated("makis")),
-            sprite_object("maki", "maki 0", (0, 1000), 6, active=False, extra=animated("maki")),
-            *points]}
+        # What the man and the dog take goes back to the woodpile; the piece and the heap show only in the hour.
+        "parent": "woodProps", "parentReturnObjects": ["ono", "maki", "makis"],
+        "resetActiveFalseObjects": ["maki", "makis"], "resetActiveTrueObjects": ["ono"]}}]}
+    # The axe, the piece, the heap and the throw's path are the yard's, outside the hour: the
+    # firewood dream shows them while the hour is inactive.
+    props = {"id": "woodProps", "name": "woodProps", "children": [
+        sprite_object("ono", "ono", (539, -26), 3),
+        sprite_object("makis", "makis 0", (537, -35), 0, active=False, extra=animated("makis")),
+        sprite_object("maki", "maki 0", (0, 1000), 6, active=False, extra=animated("maki")),
+        *points]}
     log = sprite_object("maruta", "maruta 1", YARD_LOG, 2, extra=animated("maruta"))
-    return {"templates": [log], "objects": [scene]}
+    return {"templates": [log], "objects": [scene, props]}
 
 
 # ---------------------------------------------------------------- hour 19: dinner

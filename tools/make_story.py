@@ -15,7 +15,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from make_art import Canvas, shade  # noqa: E402
+from make_art import (DOG, MAN, SIT_LEGS, Canvas, dog_poses, draw_dog, draw_figure, pose,  # noqa: E402
+                      shade)
 
 ROOT = Path(__file__).resolve().parent.parent
 ROOM = [400, 215]          # the story props' group: local (x, -33) stands on the floor y 182
@@ -145,6 +146,67 @@ def portrait(k):
     return c.sprite((8, 8))
 
 
+# ---------------------------------------------------------------- the rocking chair of the last dream
+CHAIR_W, CHAIR_H, CHAIR_X = 52, 28, 16   # the chair's centre; the dog has the floor to its right
+CHAIR_WOOD, CHAIR_DARK, CHAIR_CUSHION = "#8a5a30", "#5a3a1e", "#a04040"
+
+
+def chair_dog(c, kind, x, facing=1):
+    """The dog on the floor beside the chair, facing right (1) or left (-1)."""
+    d = Canvas(24, 16)
+    draw_dog(d, dog_poses()[kind], 12, 0)
+    for y in range(d.h):
+        for dx in range(d.w):
+            if d.px[y][dx] is not None:
+                c.set(x + (dx - 12) * facing, y, d.px[y][dx])
+
+
+def rocking_chair(man, dog=None, dog_x=0, dog_facing=1, rock=0):
+    """The chair on its runners with the man in it, rocked back by `rock` pixels at the top."""
+    top = Canvas(CHAIR_W, CHAIR_H)
+    x = CHAIR_X
+    for i in range(-9, 9):  # the runner curves up at both ends
+        top.set(x + i, 1 if abs(i) > 6 else 0, CHAIR_DARK)
+    top.rect(x - 5, 1, x - 5, 4, CHAIR_DARK); top.rect(x + 4, 1, x + 4, 4, CHAIR_DARK)
+    top.line((x - 6, 5), (x - 9, 20), CHAIR_WOOD, width=2)    # the back, leaning back
+    for y in range(8, 19, 3):
+        top.line((x - 7 - (y - 5) // 5, y), (x - 6 - (y - 5) // 5, y), CHAIR_DARK)
+    top.rect(x - 6, 4, x + 4, 4, CHAIR_WOOD)                  # the seat under his hips
+    fig, _ = draw_figure(man, MAN)
+    top.blit(fig, x - 16, 0)
+    top.rect(x - 5, 8, x + 2, 8, CHAIR_WOOD)                  # the armrest in front of him
+    top.rect(x + 2, 5, x + 2, 7, CHAIR_DARK)
+    c = Canvas(CHAIR_W, CHAIR_H)
+    for y in range(top.h):  # rocking: the higher a row, the farther back it leans
+        shift = -int(round(rock * y / 20))
+        for px in range(top.w):
+            if top.px[y][px] is not None:
+                c.set(px + shift, y, top.px[y][px])
+    if dog:
+        chair_dog(c, dog, dog_x, dog_facing)
+    c.outline("#1c1410")
+    return c.sprite((CHAIR_X, 0))
+
+
+SEATED = dict(hip=5, legs=SIT_LEGS, arms=[((-1, 8), (1, 5)), ((2, 8), (4, 5))])
+STROKE = [((5, 10), (8, 11)), ((6, 10), (10, 11))]  # the front arm out to the dog's head and along it
+
+
+def rocking_chair_sprites():
+    s = {}
+    for i in range(2):  # rocking back and forth, the dog asleep at his feet
+        s[f"rocking_chair {i}"] = rocking_chair(pose(**SEATED), "huse_sleep", CHAIR_X + 19, -1, rock=i)
+    for i in range(2):  # he leans down and strokes the sitting dog
+        arms = [SEATED["arms"][0], STROKE[i]]
+        s[f"rocking_chair_nade {i}"] = rocking_chair(pose(**{**SEATED, "arms": arms}, lean=1),
+                                                     "sit_wag" if i else "sit", CHAIR_X + 14, -1)
+    # the dog runs back and forth in front of the rocking man, a footstep each frame
+    for i, (dx, facing) in enumerate([(12, 1), (18, 1), (24, 1), (20, -1), (14, -1), (10, -1)]):
+        s[f"rocking_chair_run {i}"] = rocking_chair(pose(**SEATED), f"run{i % 2}", CHAIR_X + dx, facing,
+                                                    rock=(i // 3) % 2)
+    return s
+
+
 def sprites():
     s = {}
     s["story_machine_sleep"] = machine(0)
@@ -172,6 +234,7 @@ def sprites():
     s["story_grave"] = grave()
     for k in range(5):
         s[f"story_portrait_{k}"] = portrait(k)
+    s.update(rocking_chair_sprites())
     return s
 
 
@@ -187,6 +250,10 @@ def animations():
         "run": one(*((f"story_machine_run_{i}", 0.2) for i in range(3))),
         "run_open": opening("story_machine_run_open_"),
         "run_close": closing("story_machine_run_open_"),
+    }}, "rockingChair": {"states": {
+        "Default": one(("rocking_chair 0", 0.8), ("rocking_chair 1", 0.8)),
+        "nade": one(("rocking_chair_nade 0", 0.7), ("rocking_chair_nade 1", 0.7)),
+        "run": one(*((f"rocking_chair_run {i}", 0.5) for i in range(6))),
     }}}}
 
 # ---------------------------------------------------------------- scene parts
@@ -282,9 +349,10 @@ def night_part():
     night["components"][0]["fields"].update(deskLight="deskLight", lightRoom="lightRoom")
     real = {"dream_0": dream_0(), "dream_1": scene("dream_1", "dream_1", {"restartLoop": False}),
             "dream_2": dream_2()}
+    real.update(dreams_4_5())
     dreams = [real.get(d) or scene(d, "dreamPlaceholder", {"restartLoop": False}) for d in DREAMS]
     # The tree rows are the farm's one pair (the delivery's part), referred to by id.
-    return {"templates": [hay_field()], "objects": [night, *dreams]}
+    return {"templates": [hay_field()], "objects": [night, *dreams, rocking_chair_object()]}
 
 
 def hay_field():
@@ -308,6 +376,31 @@ def dream_2():
         "restartLoop": False, "dogdish": "dogdish", "dogfood_food": "dogfood_food", "cop": "cop", "cup": "cup",
         "resetActiveTrueObjects": ["dogdish", "cop", "cup"], "resetActiveFalseObjects": ["dogfood_food"],
         "parent": "kitchenProps", "parentReturnObjects": ["dogdish"]})
+
+
+# Hour 16's path of the throw (tools/make_evening.py), the yard's one set of points.
+THROW_LINE = [f"throwLine_{i}" for i in range(5)]
+ROCKING_CHAIR_AT = [472, 182]  # where the desk chair stands, in the desk lamp's light; the box's floor for the dog
+
+
+def rocking_chair_object():
+    return sprite_obj("rockingChair", ROCKING_CHAIR_AT, "rocking_chair 0", order=6, active=False, extra=[
+        {"type": "spriteAnimator", "fields": {"controller": "rockingChair"}}, LIT])
+
+
+def dreams_4_5():
+    # Firewood borrows the yard's axe, piece, heap and path; the piece comes back to the woodpile.
+    # The rocking chair and the lamps show, the desk chair and the box hide: the resets put all back.
+    return {
+        "dream_4": scene("dream_4", "dream_4", {
+            "restartLoop": False, "ono": "ono", "makiAni": "maki", "makisAni": "makis", "throwLine": THROW_LINE,
+            "parent": "woodProps", "parentReturnObjects": ["maki"],
+            "resetActiveFalseObjects": ["maki", "makis"]}),
+        "dream_5": scene("dream_5", "dream_5", {
+            "restartLoop": False, "chair": "rockingChair", "deskChair": "isu", "danboll": "danboll", **LAMPS,
+            "resetActiveFalseObjects": ["rockingChair", "deskLight", "lightRoom"],
+            "resetActiveTrueObjects": ["isu", "danboll"]}),
+    }
 
 
 def last_work_part():

@@ -14,7 +14,7 @@ core::HarnessOptions options() {
     core::HarnessOptions o;
     o.start = engine::DateTime::make(2027, 3, 10, 14, 0, 0);
     const fs::path data = FARM_DATA_DIR;
-    for (const char* file : {"animations/actors.json", "animations/story.json"}) {
+    for (const char* file : {"animations/actors.json", "animations/story.json", "animations/evening.json"}) {
         const json controllers = readJson(data / file)["controllers"];
         for (const auto& [name, controller] : controllers.items())
             for (const auto& [state, s] : controller["states"].items()) {
@@ -82,6 +82,11 @@ json benchScene() {
         for (auto& t : p.value("templates", json::array())) templates.push_back(t);
         core::addPart(objects, p);
     }
+    // The yard's woodpile (the axe, piece, heap and throw path) that the firewood dream borrows.
+    json yard = readJson(parts / "_16.json");
+    placeholderPictures(yard);
+    for (auto& o : yard["objects"])
+        if (o.value("id", "") == "woodProps") objects.push_back(o);
     return {{"templates", templates}, {"objects", objects}};
 }
 
