@@ -311,9 +311,9 @@ def hay_fork(resting):
 
 
 def foreground_grass(w, seed):
-    c = Canvas(w, 9)
+    c = Canvas(w, 6)
     for x in range(w):
-        h = 3 + (x * 7 + seed) % 6
+        h = 2 + (x * 7 + seed) % 4
         green = "#3f7a32" if (x + seed) % 3 else "#5a9a40"
         c.line((x, 0), (x + ((x + seed) % 3 - 1), h), green)
     return c.sprite((0, 0))
@@ -330,24 +330,37 @@ def horse_post():
     return c.sprite((4, 0))
 
 
+def windrow(w, seed):
+    """A row of cut hay drying on the meadow: low, loose, lighter on top."""
+    c = Canvas(w, 4)
+    for x in range(w):
+        h = 1 + ((x * 5 + seed) % 7 > 1) + ((x * 3 + seed) % 11 > 6)
+        if x < 2 or x > w - 3:
+            h = 1
+        for y in range(h):
+            c.set(x, y, HAY_DARK if y == 0 else (HAY_LIGHT if (x + seed) % 5 == 0 else HAY))
+    return c.sprite((w // 2, 0))
+
+
 def hour_15_sprites():
     out = {f"hosikusa_car {n}": hay_mound(24 + n // 2, 3 + (13 * n) // 9, n) for n in range(10)}
     out.update({f"hosikusa_carry {n}": hay_mound(7 + 3 * n, 2 + 2 * n, n) for n in range(3)})
     out.update({"kumade": rake(), "noon_fork": hay_fork(False), "fork_sleep": hay_fork(True),
                 "horse_post": horse_post()})
     out.update({f"kusakakusi {i}": foreground_grass(90, i) for i in range(2)})
+    out.update({f"hay_meadow {i}": windrow(40 + 6 * i, i) for i in range(3)})
     return out
 
 
 def hour_15():
     grass = {"id": "kusakakusi", "name": "kusakakusi", "active": False, "children": [
-        sprite_object(f"kusakakusi{i}", f"kusakakusi {i % 2}", (x, GROUND - 5), 30)
+        sprite_object(f"kusakakusi{i}", f"kusakakusi {i % 2}", (x, GROUND - 6), 30)
         for i, x in enumerate(range(-1040, -600, 90))]}
     props = [sprite_object("fork_sleep", "fork_sleep", (121, ROOM_FLOOR), -18), grass]
     scene = {"id": "_15", "name": "_15", "active": False, "children": props, "components": [{"type": "_15", "fields": {
         "restartLoop": False, "car": "cart", "carAni": "cart", "bouSet": "horsePost",
-        # The farm's one big barn door (the morning's) and the dreams' one hay meadow, by id.
-        "soukoDoor": "barnDoorOpenOutside", "hosikusaFieldPrefab": "hosikusaField",
+        # The farm's one big barn door (the morning's) and the one hay meadow, by id.
+        "soukoDoor": "barnDoorOpenOutside", "hosikusaFieldPrefab": "hosikusaMeadow",
         "hosikusa_carSprites": [f"hosikusa_car {n}" for n in range(10)],
         "hosikusa_carrySprites": [f"hosikusa_carry {n}" for n in range(3)],
         "hosikusa_car": "hosikusa_car", "hosikusa_carry": "hosikusa_carry", "fork": "hayFork",
@@ -370,6 +383,15 @@ def hour_15_cart():
     return {"objects": [{"parent": "cart", **o} for o in on_cart]}
 
 
+def hay_meadow():
+    """The hay meadow of the hay hour and the hay dream: rows of cut hay over the whole run
+    but the yard by the house and the barn, drawn behind the figures."""
+    rows = [sprite_object(f"hosikusaMeadow{i}", f"hay_meadow {i % 3}", (x, (i % 2) - 1), -6)
+            for i, x in enumerate(x for x in range(-1000, 1560, 52) if not 40 <= x <= 440)]
+    return {"templates": [{"id": "hosikusaMeadow", "name": "hosikusaField", "tag": "Back_World",
+                           "transform": {"position": [0, GROUND]}, "children": rows}]}
+
+
 def horse_post_part():
     # Beside the parked wagon's horse; it stands empty while the horse is out working.
     return {"objects": [sprite_object("horsePost", "horse_post", (252, GROUND), -31)]}
@@ -382,6 +404,7 @@ PARTS = {
     "_15": (hour_15_sprites, dict, hour_15),
     "_15_cart": (dict, dict, hour_15_cart),
     "horsePost": (dict, dict, horse_post_part),
+    "hosikusaMeadow": (dict, dict, hay_meadow),
 }
 
 
