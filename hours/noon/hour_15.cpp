@@ -150,7 +150,10 @@ void _15::reset() {
         if (engine::GameObject* field = hosikusaField.get()) world().destroy(field);
         hosikusaField = nullptr;
     }
-    if (engine::GameObject* d = dog.get()) d->setParent(nullptr, true);
+    if (engine::GameObject* d = dog.get()) {
+        d->setParent(nullptr, true);  // it may ride in the wagon
+        d->setLocalScale({1, 1, d->localScale().z});
+    }
     // The barn tints the hay and a fork-off fades the heap out: outdoors it is white again.
     tint(hosikusa_car, kWhite);
     tint(hosikusa_carry, kWhite);

@@ -5,6 +5,7 @@
 // step of every form, and the shipped farm at 15 o'clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -298,6 +299,7 @@ TEST_F(Hour15, LoopFindsNoReceiverAndChangesNothing) {
 struct Sweep {
     Form form;
     std::string message, name;
+    int steps;  // a whole trip; the delivery's form only up to the trip's first steps, the rest is Normal's
 };
 
 class Hour15Sweep : public Hour15, public ::testing::WithParamInterface<Sweep> {};
@@ -310,7 +312,7 @@ TEST_P(Hour15Sweep, AResetAfterEachStepParksTheWagonEmpty) {
         {.objectPath = "_15",
          .message = GetParam().message,
          .maxSeconds = 1500,
-         .maxSteps = 600,
+         .maxSteps = GetParam().steps,
          .prepare = [form](SceneHarness& bench) {
              bench.component<core::mainScript>("main")->over2030 = form == Form::Robot;
          },
@@ -328,12 +330,13 @@ TEST_P(Hour15Sweep, AResetAfterEachStepParksTheWagonEmpty) {
                  EXPECT_EQ(r->color, (engine::Color{1, 1, 1, 1})) << hay << " " << at;
              }
          }});
-    EXPECT_GE(markers, GetParam().message == "carryEvent" ? 250 : 240);
+    EXPECT_GE(markers, std::min(GetParam().steps, 240));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Hour15Sweep,
-                         ::testing::Values(Sweep{Form::Normal, "run", "Normal"}, Sweep{Form::Weak, "run", "Weak"},
-                                           Sweep{Form::Normal, "carryEvent", "Carry"}),
+                         ::testing::Values(Sweep{Form::Normal, "run", "Normal", 600},
+                                           Sweep{Form::Weak, "run", "Weak", 600},
+                                           Sweep{Form::Normal, "carryEvent", "Carry", 16}),
                          [](const auto& info) { return info.param.name; });
 
 // The shipped farm at 15 o'clock after a change earlier that noon, and a restart within the hour.
