@@ -284,14 +284,15 @@ def hay_mound(w, h, seed):
     return c.sprite(((w + 2) // 2, 0))
 
 
+# The man holds the rake and the fork 11 units behind and a little below his hand:
+# each picture puts its grip that far from its pivot, the working end ahead of him.
 def rake():
-    """Held at the hand (top right) with the tines on the ground behind him."""
-    c = Canvas(16, 11)
-    c.line((15, 10), (3, 1), "#8a5a30")
-    c.rect(0, 1, 6, 1, "#6a4424")  # the head
-    for x in (0, 2, 4, 6):
+    c = Canvas(25, 8)
+    c.line((7, 7), (20, 1), "#8a5a30")  # the shaft through the grip at (11, 5)
+    c.rect(17, 1, 24, 1, "#6a4424")  # the head on the ground ahead
+    for x in (17, 19, 21, 23):
         c.set(x, 0, "#5a5a5a")  # the teeth
-    return c.sprite((4, 5))
+    return c.sprite((0, 0))
 
 
 def hay_fork(resting):
@@ -303,11 +304,12 @@ def hay_fork(resting):
         c.rect(1, 14, 4, 14, "#a0a8b0")
         c.outline(RIM)
         return c.sprite((2, 0))
-    c = Canvas(16, 8)
-    c.line((15, 7), (4, 2), "#8a5a30")
-    for y in (0, 2, 4):
-        c.line((0, y), (3, 2), "#a0a8b0")  # the tines
-    return c.sprite((4, 1))
+    c = Canvas(23, 6)
+    c.line((4, 0), (18, 3), "#8a5a30")  # the shaft through the grip at (11, 1)
+    for y in (2, 4):
+        c.line((19, y), (22, y + 1), "#a0a8b0")  # the tines, ahead and up
+    c.set(19, 3, "#a0a8b0")
+    return c.sprite((0, 0))
 
 
 def foreground_grass(w, seed):
