@@ -443,6 +443,40 @@ def hour_19_man_states():
     }
 
 
+def hour_15_pitchfork(dx, dy):
+    """The hay fork in the man's hands: the shaft from the hand to the tines (dx, dy) away."""
+    def draw(c, hand):
+        hx, hy = hand
+        tx, ty = hx + dx, hy + dy
+        c.line((hx, hy), (tx, ty), "#8a5a30")
+        for k in (-1, 1):  # two tines past the head
+            c.set(tx + k, ty, "#c8ccd0")
+            c.set(tx + k + (1 if dx > 0 else -1), ty + (1 if dy > 0 else -1), "#c8ccd0")
+    return draw
+
+
+def hour_15_man_poses():
+    """The hay: raking a heap together, forking a load off the wagon and throwing it down."""
+    P = {}
+    P["h15_rake_reach"] = pose(lean=2, arms=[((1, 8), (5, 5)), ((3, 8), (7, 4))])
+    P["h15_rake_pull"] = pose(lean=0, arms=[((-1, 8), (1, 6)), ((1, 8), (3, 6))])
+    P["h15_fork_low"] = pose(lean=2, arms=[((1, 8), (4, 6)), ((3, 8), (6, 6))], prop=hour_15_pitchfork(5, -4))
+    P["h15_fork_up"] = pose(lean=-1, arms=[((-1, 9), (1, 12)), ((2, 10), (4, 13))], prop=hour_15_pitchfork(4, 5))
+    P["h15_fork_carry"] = pose(arms=[((0, 8), (3, 8)), ((2, 8), (5, 9))], prop=hour_15_pitchfork(6, 1))
+    P["h15_fork_throw"] = pose(lean=2, arms=[((2, 8), (5, 7)), ((4, 8), (7, 7))], prop=hour_15_pitchfork(6, -5))
+    return P
+
+
+def hour_15_man_states():
+    O = False
+    return {
+        "kumade": (seq(("h15_rake_reach", 0.45), ("h15_rake_pull", 0.5), ("h15_rake_reach", 0.45),
+                       ("h15_rake_pull", 0.45)), O),
+        "fork_get": (seq(("h15_fork_low", 0.6), ("h15_fork_up", 0.8), ("h15_fork_carry", 0.5)), O),
+        "fork_put": (seq(("h15_fork_carry", 0.5), ("h15_fork_throw", 1.2), ("h15_fork_carry", 0.45)), O),
+    }
+
+
 def man_poses():
     """Name -> pose. The order fixes the sprite numbers."""
     P = {}
@@ -528,6 +562,7 @@ def man_poses():
     P.update(hour_12_man_poses())
     P.update(hour_8_man_poses())
     P.update(hour_19_man_poses())
+    P.update(hour_15_man_poses())
     return P
 
 
@@ -1655,6 +1690,7 @@ def man_states():
     S.update(hour_12_man_states())
     S.update(hour_8_man_states())
     S.update(hour_19_man_states())
+    S.update(hour_15_man_states())
     return S
 
 

@@ -265,10 +265,148 @@ def hour_12():
     return {"objects": [scene]}
 
 
+# ---------------------------------------------------------------- hour 15
+
+HAY, HAY_DARK, HAY_LIGHT = "#d8c070", "#b09a48", "#f0dc90"
+LOAD_X, LOAD_Y = -19, 11  # the load's foot on the wagon's bed, under its rim
+
+
+def hay_mound(w, h, seed):
+    """A mound of loose hay w wide and h high, stalks sticking out of its outline."""
+    c = Canvas(w + 2, h + 2)
+    for x in range(w):
+        top = round(h * (1 - ((2 * x / max(1, w - 1)) - 1) ** 2) ** 0.5)  # a half ellipse
+        for y in range(max(1, top)):
+            c.set(x + 1, y, HAY_DARK if y < 1 else (HAY_LIGHT if (x * 3 + y * 5 + seed) % 7 == 0 else HAY))
+        if (x + seed) % 4 == 0 and top > 0:
+            c.set(x + 1, min(h + 1, top), HAY_DARK)  # a stray stalk
+    c.outline(RIM)
+    return c.sprite(((w + 2) // 2, 0))
+
+
+# The man holds the rake and the fork 11 units behind and a little below his hand:
+# each picture puts its grip that far from its pivot, the working end ahead of him.
+def rake():
+    c = Canvas(25, 8)
+    c.line((7, 7), (20, 1), "#8a5a30")  # the shaft through the grip at (11, 5)
+    c.rect(17, 1, 24, 1, "#6a4424")  # the head on the ground ahead
+    for x in (17, 19, 21, 23):
+        c.set(x, 0, "#5a5a5a")  # the teeth
+    return c.sprite((0, 0))
+
+
+def hay_fork(resting):
+    if resting:  # leaning on the barn wall, tines up
+        c = Canvas(5, 18)
+        c.line((2, 0), (3, 13), "#8a5a30")
+        for x in (1, 3, 4):
+            c.line((x, 14), (x, 17), "#a0a8b0")
+        c.rect(1, 14, 4, 14, "#a0a8b0")
+        c.outline(RIM)
+        return c.sprite((2, 0))
+    c = Canvas(23, 6)
+    c.line((4, 0), (18, 3), "#8a5a30")  # the shaft through the grip at (11, 1)
+    for y in (2, 4):
+        c.line((19, y), (22, y + 1), "#a0a8b0")  # the tines, ahead and up
+    c.set(19, 3, "#a0a8b0")
+    return c.sprite((0, 0))
+
+
+def foreground_grass(w, seed):
+    c = Canvas(w, 6)
+    for x in range(w):
+        h = 2 + (x * 7 + seed) % 4
+        green = "#3f7a32" if (x + seed) % 3 else "#5a9a40"
+        c.line((x, 0), (x + ((x + seed) % 3 - 1), h), green)
+    return c.sprite((0, 0))
+
+
+def horse_post():
+    """The post the horse is tied to when it rests, its halter hanging on it."""
+    c = Canvas(9, 16)
+    c.rect(3, 0, 5, 13, "#7a5030")
+    c.rect(2, 13, 6, 14, "#5a3a20")
+    c.line((6, 11), (8, 6), "#c0a070")  # the rope
+    c.rect(7, 4, 8, 6, "#6a3020")  # the halter
+    c.outline(RIM)
+    return c.sprite((4, 0))
+
+
+def windrow(w, seed):
+    """A row of cut hay drying on the meadow: low, loose, lighter on top."""
+    c = Canvas(w, 4)
+    for x in range(w):
+        h = 1 + ((x * 5 + seed) % 7 > 1) + ((x * 3 + seed) % 11 > 6)
+        if x < 2 or x > w - 3:
+            h = 1
+        for y in range(h):
+            c.set(x, y, HAY_DARK if y == 0 else (HAY_LIGHT if (x + seed) % 5 == 0 else HAY))
+    return c.sprite((w // 2, 0))
+
+
+def hour_15_sprites():
+    out = {f"hosikusa_car {n}": hay_mound(24 + n // 2, 3 + (13 * n) // 9, n) for n in range(10)}
+    out.update({f"hosikusa_carry {n}": hay_mound(7 + 3 * n, 2 + 2 * n, n) for n in range(3)})
+    out.update({"kumade": rake(), "noon_fork": hay_fork(False), "fork_sleep": hay_fork(True),
+                "horse_post": horse_post()})
+    out.update({f"kusakakusi {i}": foreground_grass(90, i) for i in range(2)})
+    out.update({f"hay_meadow {i}": windrow(40 + 6 * i, i) for i in range(3)})
+    return out
+
+
+def hour_15():
+    grass = {"id": "kusakakusi", "name": "kusakakusi", "active": False, "children": [
+        sprite_object(f"kusakakusi{i}", f"kusakakusi {i % 2}", (x, GROUND - 6), 30)
+        for i, x in enumerate(range(-1040, -600, 90))]}
+    props = [sprite_object("fork_sleep", "fork_sleep", (121, ROOM_FLOOR), -18), grass]
+    scene = {"id": "_15", "name": "_15", "active": False, "children": props, "components": [{"type": "_15", "fields": {
+        "restartLoop": False, "car": "cart", "carAni": "cart", "bouSet": "horsePost",
+        # The farm's one big barn door (the morning's) and the one hay meadow, by id.
+        "soukoDoor": "barnDoorOpenOutside", "hosikusaFieldPrefab": "hosikusaMeadow",
+        "hosikusa_carSprites": [f"hosikusa_car {n}" for n in range(10)],
+        "hosikusa_carrySprites": [f"hosikusa_carry {n}" for n in range(3)],
+        "hosikusa_car": "hosikusa_car", "hosikusa_carry": "hosikusa_carry", "fork": "hayFork",
+        "kumade": "kumade", "fork_sleep": "fork_sleep", "kusakakusi": "kusakakusi",
+        "houseKusaColor": [0.62, 0.56, 0.46, 1], "usiGroup": "usiGroup", "niwaGroup": "niwaGroup",
+        # Rake, fork and heap ride home on the wagon; what a step shows or hides is put back by the lists.
+        "parent": "cart", "parentReturnObjects": ["kumade", "hayFork", "hosikusa_carry"],
+        "resetActiveFalseObjects": ["kumade", "hayFork", "hosikusa_car", "hosikusa_carry", "kusakakusi",
+                                    "barnDoorOpenOutside", "usiGroup", "niwaGroup"],
+        "resetActiveTrueObjects": ["fork_sleep", "horsePost"]}}]}
+    return {"objects": [scene]}
+
+
+def hour_15_cart():
+    # What rides on the wagon in the hay hour, hidden until a step shows it.
+    on_cart = [sprite_object("hosikusa_car", "hosikusa_car 0", (LOAD_X, LOAD_Y), -2, active=False),
+               sprite_object("hosikusa_carry", "hosikusa_carry 0", (LOAD_X, LOAD_Y), 2, active=False),
+               sprite_object("kumade", "kumade", (-30, 14), 1, active=False),
+               sprite_object("hayFork", "noon_fork", (-10, 14), 1, active=False)]
+    return {"objects": [{"parent": "cart", **o} for o in on_cart]}
+
+
+def hay_meadow():
+    """The hay meadow of the hay hour and the hay dream: rows of cut hay over the whole run
+    but the yard by the house and the barn, drawn behind the figures."""
+    rows = [sprite_object(f"hosikusaMeadow{i}", f"hay_meadow {i % 3}", (x, (i % 2) - 1), -6)
+            for i, x in enumerate(x for x in range(-1000, 1560, 52) if not 40 <= x <= 440)]
+    return {"templates": [{"id": "hosikusaMeadow", "name": "hosikusaField", "tag": "Back_World",
+                           "transform": {"position": [0, GROUND]}, "children": rows}]}
+
+
+def horse_post_part():
+    # Beside the parked wagon's horse; it stands empty while the horse is out working.
+    return {"objects": [sprite_object("horsePost", "horse_post", (252, GROUND), -31)]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
     "delivery": (delivery_sprites, delivery_controllers, delivery),
     "_12": (hour_12_sprites, hour_12_controllers, hour_12),
+    "_15": (hour_15_sprites, dict, hour_15),
+    "_15_cart": (dict, dict, hour_15_cart),
+    "horsePost": (dict, dict, horse_post_part),
+    "hosikusaMeadow": (dict, dict, hay_meadow),
 }
 
 

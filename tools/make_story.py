@@ -367,7 +367,7 @@ def hay_field():
 def dream_0():
     return scene("dream_0", "dream_0", {
         "restartLoop": False, "kiGroup": "kiGroup", "kiBackGroup": "kiBackGroup",
-        "hosikusaFieldPrefab": "hosikusaField", "resetActiveFalseObjects": ["kiGroup", "kiBackGroup"]})
+        "hosikusaFieldPrefab": "hosikusaMeadow", "resetActiveFalseObjects": ["kiGroup", "kiBackGroup"]})
 
 
 def dream_2():

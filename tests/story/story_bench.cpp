@@ -76,7 +76,7 @@ json benchScene() {
     json objects = room(), templates = json::array();
     const fs::path parts = fs::path(FARM_DATA_DIR) / "scenes/farm";
     for (const char* part : {"machine.json", "endroll.json", "night.json", "last_work.json", "sleep.json",
-                             "wakeup.json", "dead.json"}) {
+                             "wakeup.json", "dead.json", "hosikusaMeadow.json"}) {
         json p = readJson(parts / part);
         placeholderPictures(p);
         for (auto& t : p.value("templates", json::array())) templates.push_back(t);
