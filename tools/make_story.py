@@ -352,16 +352,7 @@ def night_part():
     real.update(dreams_4_5())
     dreams = [real.get(d) or scene(d, "dreamPlaceholder", {"restartLoop": False}) for d in DREAMS]
     # The tree rows are the farm's one pair (the delivery's part), referred to by id.
-    return {"templates": [hay_field()], "objects": [night, *dreams, rocking_chair_object()]}
-
-
-def hay_field():
-    """The hay field of the running dream: heaps over the whole run, -950 to 1500."""
-    # In front of the grass, as the hay of the mornings lies.
-    heaps = [sprite_obj(f"hosikusaField_{i}", local(x, (i % 3) - 1), f"hosikusa {i % 4}", 13, extra=[LIT])
-             for i, x in enumerate(range(-1000, 1560, 24))]
-    field = sprite_obj("hosikusaField", (0, -34), "hosikusa 0", 13, extra=[LIT], children=heaps, tag="Back_World")
-    return field
+    return {"objects": [night, *dreams, rocking_chair_object()]}
 
 
 def dream_0():
