@@ -25,16 +25,16 @@ float HayFly::landing(float rakeX, float d) const {
     return static_cast<float>(std::nearbyint(static_cast<double>(rakeX) - d * settings.behind));  // halves to even
 }
 
-bool HayFly::check(const engine::Component& scene) const {
+bool HayFly::check(const engine::Component& scene, bool quiet) const {
     const std::string where = scene.gameObject().path();
     if (!turnPosition) {
-        engine::logError(where, ": turnPosition is not set; no hay flies");
+        if (!quiet) engine::logError(where, ": turnPosition is not set; no hay flies");
         return false;
     }
     const engine::GameObject* clump = kusa_fryPrefab.get();
     const auto* player = clump ? clump->getComponent<engine::SpriteAnimator>() : nullptr;
     if (!player) {
-        engine::logError(where, ": kusa_fryPrefab has no animation player; no hay flies");
+        if (!quiet) engine::logError(where, ": kusa_fryPrefab has no animation player; no hay flies");
         return false;
     }
     const engine::AnimationLibrary* library = scene.world().services().animations;
@@ -42,8 +42,9 @@ bool HayFly::check(const engine::Component& scene) const {
     if (!library) return true;  // nothing to check against (a bare world)
     for (int s = 0; s < settings.states; ++s)
         if (!c || !c->state(std::to_string(s))) {
-            engine::logError(where, ": kusa_fryPrefab's controller '", player->controller, "' lacks the state \"",
-                             s, "\"; no hay flies");
+            if (!quiet)
+                engine::logError(where, ": kusa_fryPrefab's controller '", player->controller,
+                                 "' lacks the state \"", s, "\"; no hay flies");
             return false;
         }
     return true;
@@ -65,7 +66,7 @@ Routine HayFly::checker(core::timeZoneScript& scene) {
     while (isFlyingCheck) {
         if (overField(rakeX())) {
             if (timer + kTimeSlack >= settings.period) {
-                kusaFly(scene);
+                if (usable) kusaFly(scene);
                 timer = 0;
             }
             isFlying = true;

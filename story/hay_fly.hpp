@@ -53,8 +53,10 @@ public:
 
     // Every clump destroyed, the pool emptied, the checker told to end.
     void clear(engine::World& world);
-    // The clump template's states, said once at load; false when one is missing.
-    bool check(const engine::Component& scene) const;
+    // The rake and the clump template's states; a miss is logged (unless quiet) and false.
+    // While false no clump is thrown (the checker still tells the dog whether hay would fly).
+    bool check(const engine::Component& scene, bool quiet = false) const;
+    bool usable = true;
 
 private:
     Routine checker(core::timeZoneScript& scene);

@@ -66,6 +66,7 @@ void _14::bindHay() {
     hay.turnPosition = turnPosition;
     hay.kusa_fryPrefab = kusa_fryPrefab;
     hay.settings.addPosX = addPosX;
+    hay.usable = hay.check(*this, true);  // said at load
 }
 
 void _14::robotNames() {
