@@ -31,6 +31,15 @@ bool HayFly::check(const engine::Component& scene, bool quiet) const {
         if (!quiet) engine::logError(where, ": turnPosition is not set; no hay flies");
         return false;
     }
+    const engine::GameObject* rake = turnPosition.get();
+    if (rake->parent() != car.get()) {
+        if (!quiet) engine::logError(where, ": turnPosition is no child of the cart (car)");
+    } else {
+        const float ahead = rake->localPosition().x;
+        if (!(ahead > settings.rakeMin && ahead < settings.rakeMax) && !quiet)
+            engine::logError(where, ": turnPosition sits ", ahead, " ahead of the cart, more than ", settings.rakeMin,
+                             " and less than ", settings.rakeMax, " expected; the dog's chase may never end");
+    }
     const engine::GameObject* clump = kusa_fryPrefab.get();
     const auto* player = clump ? clump->getComponent<engine::SpriteAnimator>() : nullptr;
     if (!player) {

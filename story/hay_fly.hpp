@@ -26,6 +26,9 @@ struct HaySettings {
     float dogShort = 25;           // the chasing dog stops this far short of the rake
     float firstWait = 4.5f, upWait = 3;
     int states = 4;                // the clump's states "0" to "3"
+    // The rake ahead of the cart's origin: nearer, hay flies in the yard and at the turns;
+    // farther, the chase of a leg runs into the next.
+    float rakeMin = 10, rakeMax = 20;
 };
 
 class HayFly {
@@ -53,7 +56,7 @@ public:
 
     // Every clump destroyed, the pool emptied, the checker told to end.
     void clear(engine::World& world);
-    // The rake and the clump template's states; a miss is logged (unless quiet) and false.
+    // The rake on the cart and the clump template's states; a miss is logged (unless quiet) and false.
     // While false no clump is thrown (the checker still tells the dog whether hay would fly).
     bool check(const engine::Component& scene, bool quiet = false) const;
     bool usable = true;

@@ -38,19 +38,11 @@ const engine::MessageTable* _14::messages() const {
 std::string _14::checkLoaded(const std::vector<engine::GameObject*>&) const {
     // Said at load; the hour still plays, only what the miss concerns is skipped.
     const std::string where = gameObject().path();
-    const engine::GameObject* rake = turnPosition.get();
-    if (rake && car && rake->parent() == car.get()) {
-        const float ahead = rake->localPosition().x;
-        if (!(ahead > kRakeMin && ahead < kRakeMax))
-            engine::logError(where, ": turnPosition sits ", ahead, " ahead of the tedder, more than ", kRakeMin,
-                             " and less than ", kRakeMax, " expected; the dog's chase may never end");
-    } else if (rake) {
-        engine::logError(where, ": turnPosition is no child of the tedder (car)");
-    }
     if (!car) engine::logError(where, ": car is not set");
     if (!carAni) engine::logError(where, ": carAni is not set");
     if (!hosikusaPrefab) engine::logError(where, ": hosikusaPrefab is not set; no hay lies on the field");
     story::HayFly probe;
+    probe.car = car;
     probe.turnPosition = turnPosition;
     probe.kusa_fryPrefab = kusa_fryPrefab;
     probe.check(*this);

@@ -16,7 +16,6 @@ namespace hours {
 class _14 : public noonHour {
 public:
     static constexpr float kParkX = 309;  // the tedder after every reset
-    static constexpr float kRakeMin = 10, kRakeMax = 20;  // turnPosition ahead of the tedder's origin
 
     Obj car;
     engine::Ref<engine::SpriteAnimator> carAni;
