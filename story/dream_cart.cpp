@@ -151,176 +151,109 @@ void dream_3::reset() {
 }
 
 Routine dream_3::turn() {
-    const float L = addPosX;
-
-    mark(*this, "turn 1");
-    manShown(false);
-    carCross("idle_father");
-    cameraOffset(50, 0, 5);
-    dogKusaFollow(L - 930);
-    waitMoveDog(sitIdle, "");
-    fatherPosition(L - 950, false);
-    co_await moveCar(L - 950, -1, "");
-
-    mark(*this, "turn 2");
-    carCross("idle_father");
-    cameraOffset(0, 0, 3);
-    co_await wait(3);
-
-    mark(*this, "turn 3");
-    co_await carCross("getoff");
-
-    mark(*this, "turn 4");
-    manShown(true);
-    fatherPosition(L - 937, false);
-    left(father);
-    carCross(idle);
-    co_await dogCross(up);
-
-    mark(*this, "turn 5");
-    dogCross(idleSippo);
-    co_await moveFather(L - 968, -1);
-
-    mark(*this, "turn 6");
-    co_await wait(1);
-
-    mark(*this, "turn 7");
-    sePlay("uma_setting_0");
-    co_await fatherCross(umaSetting);
-
-    mark(*this, "turn 8");
-    co_await wait(1);
-
-    mark(*this, "turn 9");
-    right(father);
-    fatherCross(idle);
-    co_await wait(1);
-
-    mark(*this, "turn 10");
-    moveFather(L - 902, 1);
-    co_await carCross("turn_1");
-
-    mark(*this, "turn 11");
-    DreamCart* c = cart();
-    const RoutineHandle rightwards = c ? c->turnSecond(1, L - 920) : RoutineHandle{};
-    moveDog(L - 915, 0, false);
-    co_await rightwards;
-
-    mark(*this, "turn 12");
-    carCross(idle);
-    co_await waitMoveFather("");
-
-    mark(*this, "turn 13");
-    co_await wait(1);
-
-    mark(*this, "turn 14");
-    co_await fatherCross(getOneMiddle);
-
-    mark(*this, "turn 15");
-    moveFather(L - 933, 1);
-    co_await wait(1);
-
-    mark(*this, "turn 16");
-    co_await dogCross(up);
-
-    mark(*this, "turn 17");
-    dogCrossSet({sitIdle, sitSippo});
-    co_await waitMoveFather("");
-
-    mark(*this, "turn 18");
-    co_await wait(1);
-
-    mark(*this, "turn 19");
-    carCross("risein");
-    co_await wait(0.1f);
-
-    mark(*this, "turn 20");
-    manShown(false);
-    co_await wait(2);
-
-    mark(*this, "turn 21");
-    cameraOffset(-50, 0, 5);
-    dogKusaFollow(-665);
-    waitMoveDog(sitIdle, "");
-    fatherPosition(-650, false);
-    co_await moveCar(-650, 1, "");
-
-    mark(*this, "turn 22");
-    cameraOffset(0, 0, 3);
-    carCross("idle_father");
-    co_await wait(3);
-
-    mark(*this, "turn 23");
-    co_await carCross("getoff");
-
-    mark(*this, "turn 24");
-    manShown(true);
-    fatherPosition(-663, false);
-    right(father);
-    carCross(idle);
-    co_await dogCross(up);
-
-    mark(*this, "turn 25");
-    dogCross(idleSippo);
-    co_await moveFather(-632, 1);
-
-    mark(*this, "turn 26");
-    co_await wait(1);
-
-    mark(*this, "turn 27");
-    sePlay("uma_setting_0");
-    co_await fatherCross(umaSetting);
-
-    mark(*this, "turn 28");
-    co_await wait(1);
-
-    mark(*this, "turn 29");
-    left(father);
-    fatherCross(idle);
-    co_await wait(1);
-
-    mark(*this, "turn 30");
-    moveFather(-698, -1);
-    co_await carCross("turn_1");
-
-    mark(*this, "turn 31");
-    c = cart();
-    const RoutineHandle leftwards = c ? c->turnSecond(-1, -680) : RoutineHandle{};
-    moveDog(-690, 0, false);
-    waitMoveDog(idleSippo, "");
-    co_await leftwards;
-
-    mark(*this, "turn 32");
-    carCross(idle);
-    co_await waitMoveFather("");
-
-    mark(*this, "turn 33");
-    co_await wait(1);
-
-    mark(*this, "turn 34");
-    co_await fatherCross(getOneMiddle);
-
-    mark(*this, "turn 35");
-    moveFather(-667, -1);
-    co_await wait(1);
-
-    mark(*this, "turn 36");
-    co_await dogCross(up);
-
-    mark(*this, "turn 37");
-    dogCrossSet({sitIdle, sitSippo});
-    co_await waitMoveFather("");
-
-    mark(*this, "turn 38");
-    co_await wait(1);
-
-    mark(*this, "turn 39");
-    carCross("risein");
-    co_await wait(0.1f);
-
-    mark(*this, "turn 40");
-    manShown(false);
+    co_await half(tedderLeg(true), 1);
+    co_await half(tedderLeg(false), 21);
     startRoutine(turn(), "turn");
+}
+
+// Steps first to first + 19 of a cycle: a drive to a field end, off, the horse set round, on again.
+Routine dream_3::half(const TedderLeg& l, int first) {
+    const int turnFacing = -l.facing;
+    auto step = [&](int n) { mark(*this, "turn " + std::to_string(first + n)); };
+    auto face = [&](int facing) {
+        if (facing == 1)
+            right(father);
+        else
+            left(father);
+    };
+
+    step(0);
+    if (l.leftward) {
+        manShown(false);
+        carCross("idle_father");
+    }
+    cameraOffset(l.lead, 0, 5);
+    dogKusaFollow(l.dogTo);
+    waitMoveDog(sitIdle, "");
+    fatherPosition(l.driveTo, false);
+    co_await moveCar(l.driveTo, l.facing, "");
+
+    step(1);
+    carCross("idle_father");
+    cameraOffset(0, 0, 3);
+    co_await wait(3);
+
+    step(2);
+    co_await carCross("getoff");
+
+    step(3);
+    manShown(true);
+    fatherPosition(l.getOffAt, false);
+    face(l.facing);
+    carCross(idle);
+    co_await dogCross(up);
+
+    step(4);
+    dogCross(idleSippo);
+    co_await moveFather(l.horseAt, l.facing);
+
+    step(5);
+    co_await wait(1);
+
+    step(6);
+    sePlay("uma_setting_0");
+    co_await fatherCross(umaSetting);
+
+    step(7);
+    co_await wait(1);
+
+    step(8);
+    face(turnFacing);
+    fatherCross(idle);
+    co_await wait(1);
+
+    step(9);
+    moveFather(l.turnWalk, turnFacing);
+    co_await carCross("turn_1");
+
+    step(10);
+    DreamCart* c = cart();
+    const RoutineHandle second = c ? c->turnSecond(turnFacing, l.turnAt) : RoutineHandle{};
+    moveDog(l.dogTurnTo, 0, false);
+    if (!l.leftward) waitMoveDog(idleSippo, "");  // only the right end's walk ends in a state
+    co_await second;
+
+    step(11);
+    carCross(idle);
+    co_await waitMoveFather("");
+
+    step(12);
+    co_await wait(1);
+
+    step(13);
+    co_await fatherCross(getOneMiddle);
+
+    step(14);
+    moveFather(l.backTo, turnFacing);
+    co_await wait(1);
+
+    step(15);
+    co_await dogCross(up);
+
+    step(16);
+    dogCrossSet({sitIdle, sitSippo});
+    co_await waitMoveFather("");
+
+    step(17);
+    co_await wait(1);
+
+    step(18);
+    carCross("risein");
+    co_await wait(0.1f);
+
+    step(19);
+    manShown(false);
+    if (l.leftward) co_await wait(2);
 }
 
 }  // namespace story

@@ -47,6 +47,7 @@ private:
     bool effectTaken = false, effectWasOn = false;
     std::string tagBefore = "Back_World";
 
+    Routine half(const TedderLeg& l, int first);
     DreamCart* cart();
     void manShown(bool on);
     void takeEffect();

@@ -16,6 +16,14 @@ constexpr double kTimeSlack = 1e-6;
 constexpr float kPark = 1000;
 }  // namespace
 
+const TedderLeg& tedderLeg(bool leftward) {
+    constexpr float L = -200;  // addPosX
+    static const TedderLeg left{"left", true, 50, 40, L - 930, L - 950, -1, L - 937, L - 968, L - 902, L - 920,
+                                L - 915, L - 933};
+    static const TedderLeg right{"right", false, -50, -40, -665, -650, 1, -663, -632, -698, -680, -690, -667};
+    return leftward ? left : right;
+}
+
 float HayFly::rakeX() const {
     const engine::GameObject* t = turnPosition.get();
     return t ? t->position().x : 0;

@@ -31,6 +31,19 @@ struct HaySettings {
     float rakeMin = 10, rakeMax = 20;
 };
 
+// One leg of the tedding over the field, the same in the hour and the dream: the drive's end and
+// facing, where the man gets off, handles the horse, sets it round and gets on, where the dog
+// chases to and walks in the turn. The left end lies relative to the field's left part (-200).
+struct TedderLeg {
+    const char* name;
+    bool leftward;
+    float lead, weakLead;  // the camera's lead over the drive (the weak dog's hour: less)
+    float dogTo, driveTo;
+    int facing;  // at the drive's end; the turn faces the other way
+    float getOffAt, horseAt, turnWalk, turnAt, dogTurnTo, backTo;
+};
+const TedderLeg& tedderLeg(bool leftward);
+
 class HayFly {
 public:
     // The scene's own fields, bound at activation.

@@ -348,24 +348,12 @@ Routine _14::_ready_weaker() {
     animals(false);
 }
 
-// The field ends relative to the field's left part, the right end fixed.
-const _14::Leg& _14::leftLeg() {
-    static const Leg l{"left", 50, 40, -200 - 930, -200 - 950, -1, -200 - 937, -200 - 968, -200 - 902,
-                       -200 - 920, -200 - 915, -200 - 933, true};
-    return l;
-}
-
-const _14::Leg& _14::rightLeg() {
-    static const Leg l{"right", -50, -40, -665, -650, 1, -663, -632, -698, -680, -690, -667, false};
-    return l;
-}
-
 Routine _14::_turn(bool weaker) {
     const char* form = weaker ? "turn_weaker" : "turn";
     mark(form, 0);
     co_await wait(2);
-    co_await leg(leftLeg(), weaker);
-    co_await leg(rightLeg(), weaker);
+    co_await leg(story::tedderLeg(true), weaker);
+    co_await leg(story::tedderLeg(false), weaker);
     // The next cycle's first 2 s end this leg.
     if (weaker)
         turn_weaker();
@@ -373,7 +361,7 @@ Routine _14::_turn(bool weaker) {
         turn();
 }
 
-Routine _14::leg(const Leg& l, bool weaker) {
+Routine _14::leg(const story::TedderLeg& l, bool weaker) {
     const char* form = weaker ? "turn_weaker" : "turn";
     const int turnFacing = -l.facing;
 

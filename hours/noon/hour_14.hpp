@@ -58,21 +58,11 @@ public:
 
 private:
     Cart cart() { return {*this, car, carAni, CartSettings::hour14()}; }
-    // One leg's places: the camera lead, the chase's end, the drive, the man's walks, the turn.
-    struct Leg {
-        const char* name;
-        float lead, weakLead, dogTo, driveTo;
-        int facing;  // at the drive's end; the turn faces the other way
-        float getOffAt, horseAt, turnWalk, turnAt, dogTurnTo, backTo;
-        bool leftward;
-    };
-    static const Leg& leftLeg();
-    static const Leg& rightLeg();
 
     Routine _ready();
     Routine _ready_weaker();
     Routine _turn(bool weaker);
-    Routine leg(const Leg& l, bool weaker);
+    Routine leg(const story::TedderLeg& l, bool weaker);
     Routine harness(const char* form);  // the steps both openings share
     Routine followThen(float x);        // the dog after the cart, then its idle
 

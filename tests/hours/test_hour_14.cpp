@@ -15,6 +15,7 @@
 #include "hours/noon/hour_14.hpp"
 #include "tests/hours/hour14_fixture.hpp"
 #include "tests/support/shipped_farm.hpp"
+#include "tests/support/tedder_checks.hpp"
 
 namespace hours {
 namespace {
@@ -342,11 +343,7 @@ TEST_P(Hour14Sweep, AResetAfterEachStepParksTheTedderAndClearsTheHay) {
          },
          .afterReset = [](SceneHarness& bench, const std::string& at) {
              engine::GameObject* car = bench.object("tedder");
-             EXPECT_EQ(car->position().x, 309) << at;
-             EXPECT_EQ(car->position().y, -34) << at;
-             EXPECT_EQ(car->localScale().x, 1) << at;
-             EXPECT_EQ(car->getComponent<engine::SpriteRenderer>()->sortingOrder, -30) << at;
-             EXPECT_EQ(car->getComponent<engine::SpriteAnimator>()->currentState(), "idle_empty") << at;
+             core::testing::expectTedderParked(*car, at);
              EXPECT_TRUE(bench.object("bouSet")->activeSelf()) << at;
              EXPECT_EQ(bench.object("hayField(Clone)"), nullptr) << at;
              EXPECT_EQ(bench.object("clump(Clone)"), nullptr) << at;

@@ -12,6 +12,7 @@
 #include "story/dream_cart.hpp"
 #include "tests/story/story_bench.hpp"
 #include "tests/story/story_farm.hpp"
+#include "tests/support/tedder_checks.hpp"
 
 namespace story {
 namespace {
@@ -225,12 +226,7 @@ TEST_P(Dream3Reset, AfterEachStepTheTedderStandsParkedWithItsColourAsBefore) {
         {.objectPath = "dream_3", .message = "run", .maxSeconds = 130, .maxSteps = 60, .prepare = effect,
          .afterReset = [e](SceneHarness& bench, const std::string& at) {
              engine::GameObject* car = bench.object("tedder");
-             EXPECT_EQ(car->position().x, 309) << at;
-             EXPECT_EQ(car->position().y, -34) << at;
-             EXPECT_EQ(car->localScale().x, 1) << at;
-             EXPECT_EQ(car->getComponent<engine::SpriteRenderer>()->sortingOrder, -30) << at;
-             EXPECT_EQ(car->getComponent<engine::SpriteAnimator>()->currentState(), "idle_empty") << at;
-             EXPECT_EQ(car->tag, "Back_World") << at;
+             core::testing::expectTedderParked(*car, at);
              const auto* fx = car->getComponent<engine::HsvEffect>();
              EXPECT_EQ(fx != nullptr, e.has) << at;
              if (fx) {
