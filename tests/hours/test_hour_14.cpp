@@ -90,18 +90,17 @@ INSTANTIATE_TEST_SUITE_P(Edges, Hour14Rotor,
 TEST_F(Hour14, OneClumpPerFifteenHundredthsSpentOverTheField) {
     load();
     h.world.sendMessage(h.object("_14"), "loop");
-    double over = 0, firstOver = -1;
-    size_t thrown = 0;
+    double over = 0;
+    size_t thrown = 0, seen = 0;
     for (int frame = 0; frame < 60 * 80; ++frame) {
         const float x = rake();
         const bool on = x >= -1100 && x <= -700;
-        const size_t before = clumpsThrown();
         h.run(SceneHarness::kStep);
-        const size_t now = clumpsThrown();
-        if (on && firstOver < 0) firstOver = over;
-        if (now != before) {
+        size_t now = 0;
+        for (; seen < h.events().size(); ++seen) now += h.events()[seen].kind == "kusaFly";
+        if (now != 0) {
             ASSERT_TRUE(on) << "thrown at " << x << ", off the field";
-            ASSERT_EQ(now - before, 1u) << "one a frame at most";
+            ASSERT_EQ(now, 1u) << "one a frame at most";
             ++thrown;
             // The n-th clump once n * 0.15 s are gathered over the field.
             EXPECT_NEAR(over, 0.15 * static_cast<double>(thrown), 1e-6) << "clump " << thrown;

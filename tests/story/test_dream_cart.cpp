@@ -160,13 +160,14 @@ TEST(Dream3, ATuftEveryFifteenHundredthsOverTheFieldFromAPoolThatStaysSmall) {
     Bench b;
     b.run();
     double over = 0;
-    size_t thrown = 0;
+    size_t thrown = 0, seen = 0;
     for (int frame = 0; frame < 60 * 150; ++frame) {
         const float x = b.rake();
         const bool on = x >= -1100 && x <= -700;
-        const size_t before = b.h.countEvents("kusaFly", "");
         b.h.run(SceneHarness::kStep);
-        if (b.h.countEvents("kusaFly", "") != before) {
+        bool flew = false;
+        for (; seen < b.h.events().size(); ++seen) flew |= b.h.events()[seen].kind == "kusaFly";
+        if (flew) {
             ASSERT_TRUE(on) << x;
             ++thrown;
             EXPECT_NEAR(over, 0.15 * static_cast<double>(thrown), 1e-6);
