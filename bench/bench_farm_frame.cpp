@@ -21,13 +21,18 @@ namespace fs = std::filesystem;
 
 // tapsEvery > 0: a block of the kidney is tapped every that many frames, so its
 // particles are thrown, fall and flow out as a player keeps them coming.
-void farmFrame(benchmark::State& state, const char* clock, int tapsEvery = 0) {
+// changedAt: a stored change of the hour earlier, so a restart enters the hour's steady loop.
+void farmFrame(benchmark::State& state, const char* clock, int tapsEvery = 0, const char* changedAt = nullptr) {
     const engine::LogSink previous = engine::setLogSink([](engine::LogLevel, std::string_view) {});
     const fs::path save = fs::temp_directory_path() / ("farm-bench-" + std::to_string(::getpid()));
     fs::remove_all(save);
     fs::create_directories(save);
     // A returning player: the first-play notice was shown already and leaves the kidney to the taps.
-    if (auto store = engine::SaveStore::open(save)) store->setInt("FIRST_INFOMATION_COUNT", 3);
+    if (auto store = engine::SaveStore::open(save)) {
+        store->setInt("FIRST_INFOMATION_COUNT", 3);
+        if (changedAt)
+            if (const auto at = engine::DateTime::parse(changedAt)) store->setDateTime("TIME_ZONE_CHANGE_TIME", *at);
+    }
     {
         farm::Options o;
         o.headless = true;
@@ -62,6 +67,9 @@ void farmFrame(benchmark::State& state, const char* clock, int tapsEvery = 0) {
             state.counters["objects"] = static_cast<double>(w.objects().size());
             state.counters["bodies"] = static_cast<double>(simulated);
             state.counters["routines"] = static_cast<double>(w.scheduler().count());
+            size_t clumps = 0;
+            for (const auto& o : w.objects()) clumps += o->name == "kusa_fry(Clone)";
+            if (changedAt) state.counters["hay clumps"] = static_cast<double>(clumps);
         }
     }
     fs::remove_all(save);
@@ -79,3 +87,10 @@ void BM_FarmFrameUndrawn1030Tapping(benchmark::State& state) { farmFrame(state, 
 BENCHMARK(BM_FarmFrameUndrawn1030Tapping)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Twenty past two, the tedding's loop: hay flies from the rake's pool over the field
+// (measured over whole legs, the turns at the field ends included).
+void BM_FarmFrameUndrawn1420Tedding(benchmark::State& state) {
+    farmFrame(state, "2027-01-04 14:20:00", 0, "2027-01-04 14:00:04");
+}
+BENCHMARK(BM_FarmFrameUndrawn1420Tedding)->Unit(benchmark::kMicrosecond);

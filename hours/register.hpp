@@ -7,4 +7,6 @@ void registerMorning();
 void registerNoon();
 void registerEvening();
 void registerComponents();
+// Hands the story the cart dream's drive (called by registerMorning).
+void registerDreamCart();
 }  // namespace hours

@@ -4,6 +4,7 @@
 #include "story/cold_sleep.hpp"
 #include "story/dead.hpp"
 #include "story/dream_base.hpp"
+#include "story/dream_cart.hpp"
 #include "story/dream_parent.hpp"
 #include "story/dreams.hpp"
 #include "story/farewell.hpp"
@@ -24,6 +25,7 @@ void registerComponents() {
     r.add<dream_2>("dream_2");
     r.add<dream_4>("dream_4");
     r.add<dream_5>("dream_5");
+    r.add<dream_3>("dream_3");
     r.add<timeZoneLastWorkScript>("timeZoneLastWorkScript");
     r.add<lastWork_0>("lastWork_0");
     r.add<lastWork_1>("lastWork_1");

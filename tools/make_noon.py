@@ -9,7 +9,10 @@ tools/make_art.py:
     python3 tools/make_noon.py
 """
 import json
+import math
 from pathlib import Path
+
+from make_animals import HORSE, four_legged
 
 from make_art import Canvas, shade, sprite_object, write_parts  # noqa: F401 (the hours draw with them)
 
@@ -399,6 +402,206 @@ def horse_post_part():
     return {"objects": [sprite_object("horsePost", "horse_post", (252, GROUND), -31)]}
 
 
+# ---------------------------------------------------------------- the tedder (hour 14 and the cart dream)
+
+TEDDER_W, TEDDER_PIVOT = 80, 34
+TEDDER_PARK = 309
+TEDDER_RAKE = 15  # the forks, where the hay flies from: ahead of the origin in the facing
+TEDDER_FRAME, TEDDER_DARK, TEDDER_FORK = "#7a7f86", "#4a4e54", "#b8bcc2"
+MAN = {"skin": "#e0b090", "shirt": "#4a6a9a", "legs": "#5a4a3a", "hat": "#8a6a3a"}
+ROBOT = {"skin": "#aab0b8", "shirt": "#8a9098", "legs": "#6a7078", "hat": "#5a6068"}
+
+
+def seated(c, x, y, who, lean=0):
+    """The man (or the robot) on the seat at (x, y): legs forward to the horse, hands on the reins."""
+    p = ROBOT if who == "robot" else MAN
+    c.rect(x, y, x + 5, y + 2, p["legs"])          # thighs
+    c.rect(x + 5, y - 4, x + 6, y + 1, p["legs"])  # shins down to the footboard
+    c.rect(x - 1 + lean, y + 3, x + 2 + lean, y + 9, p["shirt"])
+    c.line((x + 2 + lean, y + 7), (x + 7, y + 5), p["shirt"])  # arms to the reins
+    c.rect(x - 1 + lean, y + 10, x + 2 + lean, y + 13, p["skin"])
+    c.rect(x - 2 + lean, y + 13, x + 3 + lean, y + 14, p["hat"])
+    if who == "robot":
+        c.rect(x + lean, y + 11, x + 2 + lean, y + 11, "#30c0e0")  # the visor
+
+
+def climbing(c, x, y, who):
+    """One foot on the step, a hand on the seat: getting on or off."""
+    p = ROBOT if who == "robot" else MAN
+    c.rect(x, y - 10, x + 1, y - 4, p["legs"])
+    c.rect(x + 2, y - 7, x + 3, y - 1, p["legs"])
+    c.rect(x - 1, y - 3, x + 3, y + 4, p["shirt"])
+    c.line((x + 3, y + 2), (x + 6, y + 1), p["shirt"])
+    c.rect(x, y + 5, x + 3, y + 8, p["skin"])
+    c.rect(x - 1, y + 8, x + 4, y + 9, p["hat"])
+
+
+def tedder_forks(c, x, lowered, turn):
+    """The rotor of forks at x: down in the hay and turning, or raised for the road."""
+    if lowered:
+        for k in range(4):
+            a = math.pi / 2 * k + (math.pi / 4 if turn % 2 else 0)
+            c.line((x, 4), (x + 4 * math.cos(a), 4 + 3 * math.sin(a)), TEDDER_FORK)
+        c.line((x, 4), (x - 3, 9), TEDDER_DARK)
+    else:
+        c.line((x - 3, 9), (x + 2, 12), TEDDER_DARK)
+        for k in range(3):
+            c.line((x + 2, 12), (x + 5, 10 + k), TEDDER_FORK)
+
+
+def tedder_picture(kind, frame, who=None, lowered=True):
+    c = Canvas(TEDDER_W, 34)
+    walking = kind == "walk"
+    lift = 1 - frame % 2 if walking else 0  # odd sprite numbers up a pixel
+    px = TEDDER_PIVOT
+    if kind in ("turn_1", "turn_2"):
+        # The turn in two halves: the frame swings short while the horse comes round, then out again.
+        step = frame if kind == "turn_1" else 1 - frame
+        c.rect(px - 18 + 8 * step, 7, px + 8, 9, TEDDER_FRAME)
+        tedder_forks(c, px + TEDDER_RAKE - 4 * step, False, frame)
+        for wx in (px - 12 + 8 * step, px + 4):
+            c.rect(wx - 2, 0, wx + 2, 5, TEDDER_DARK)
+        horse = four_legged(*HORSE, 0, frame, False, horse=True) if step == 0 else None
+        if horse:
+            c.blit(horse, px + 20, 0)
+        else:
+            c.rect(px + 22, 4, px + 27, 15, HORSE[0])  # coming round towards us
+            c.rect(px + 23, 15, px + 26, 19, HORSE[0])
+    else:
+        c.rect(px - 20, 6 + lift, px + 12, 9 + lift, TEDDER_FRAME)   # the frame
+        c.rect(px - 8, 10 + lift, px - 2, 11 + lift, TEDDER_DARK)    # the seat
+        c.line((px + 12, 8 + lift), (px + 22, 9), TEDDER_DARK)       # the shafts
+        for wx in (px - 14, px + 2):
+            for k in range(24):
+                a = 2 * math.pi * k / 24
+                c.set(wx + 4 * math.cos(a), 4 + 4 * math.sin(a), "#3a3a3a")
+            c.set(wx, 4 + (frame % 2), TEDDER_FORK)
+        tedder_forks(c, px + TEDDER_RAKE, lowered, frame)
+        head = 1 if kind == "idle_empty" else 0  # parked: the horse grazes
+        leg = frame if walking else None
+        c.blit(four_legged(*HORSE, head, leg, False, horse=True), px + 20, lift)
+        if who and kind in ("idle", "walk", "open"):
+            seated(c, px - 7, 12 + lift, who, lean=frame if kind == "open" else 0)
+        elif who and kind in ("risein", "getoff"):
+            up = (frame == 1) == (kind == "risein")
+            if up:
+                seated(c, px - 7, 12, who)
+            else:
+                climbing(c, px - 12, 11, who)
+    c.outline(RIM)
+    return c.sprite((px, 0))
+
+
+def tedder_states():
+    """state -> (frames as (kind, frame, who, lowered), seconds a frame, loops)."""
+    out = {
+        "idle_empty": ([("idle_empty", 0, None, False)], 1, True),
+        "idle": ([("idle", 0, None, True)], 1, True),
+        "idle_close": ([("idle", 0, None, False)], 1, True),
+        "turn_1": ([("turn_1", f, None, False) for f in (0, 1)], 0.75, False),
+        "turn_2": ([("turn_2", f, None, False) for f in (0, 1)], 0.75, False),
+    }
+    for who, suffix in (("man", ""), ("robot", "_robot")):
+        seat = "father" if who == "man" else "robot"
+        out[f"idle_{seat}" if who == "man" else "idle_robot"] = ([("idle", 0, who, True)], 1, True)
+        out["idle_father_close" if who == "man" else "idle_close_robot"] = ([("idle", 0, who, False)], 1, True)
+        out["risein" + suffix] = ([("risein", f, who, True) for f in (0, 1)], 0.4, False)
+        out["getoff" + suffix] = ([("getoff", f, who, True) for f in (0, 1)], 0.4, False)
+        out["open" + suffix] = ([("open", 0, who, False), ("open", 1, who, True)], 0.5, False)
+        out["walk" + suffix] = ([("walk", f, who, True) for f in (0, 1)], 0.3, True)
+        out["walk_close" + suffix] = ([("walk", f, who, False) for f in (0, 1)], 0.3, True)
+    return out
+
+
+def tedder_numbers():
+    """Sprite names "tedder N": each walking state starts on an odd number, so it bobs up there."""
+    n, names = 1, {}
+    for state, (frames, _, _) in tedder_states().items():
+        if state.startswith("walk") and n % 2 == 0:
+            n += 1
+        names[state] = [f"tedder {n + i}" for i in range(len(frames))]
+        n += len(frames)
+    return names
+
+
+def hay_row(variant):
+    c = Canvas(34, 4)
+    for x in range(34):
+        h = 1 + (x * 7 + variant * 3) % 3
+        for y in range(h):
+            c.set(x, y, HAY if (x + y + variant) % 4 else HAY_DARK)
+    c.outline(RIM)
+    return c.sprite((17, 0))
+
+
+def hay_clump(variant, height, spin):
+    """One clump of a tumble, height pixels up; the sprite stands on the ground line."""
+    c = Canvas(9, 22)
+    y = 1 + height
+    shapes = [[(0, 0, 5, 2)], [(1, 0, 4, 3)], [(0, 1, 6, 2), (2, 0, 3, 3)], [(0, 0, 3, 3), (3, 1, 6, 2)]]
+    for x0, y0, x1, y1 in shapes[(variant + spin) % 4]:
+        c.rect(1 + x0, y + y0, 1 + x1, y + y1, HAY)
+    c.set(1 + (spin + variant) % 6, y + 1, HAY_DARK)
+    c.outline(RIM)
+    return c.sprite((4, 0))
+
+
+# Each tumble: the heights of its frames (a different arc each).
+CLUMP_ARCS = [(2, 7, 10, 7, 3, 0), (3, 9, 13, 11, 6, 1), (1, 5, 7, 5, 2, 0), (4, 11, 14, 9, 4, 0)]
+
+
+def tedder_sprites():
+    out = {}
+    names = tedder_numbers()
+    for state, (frames, _, _) in tedder_states().items():
+        for name, (kind, f, who, lowered) in zip(names[state], frames):
+            out[name] = tedder_picture(kind, f, who, lowered)
+    for v in range(3):
+        out[f"tedder_hay {v}"] = hay_row(v)
+    for v, arc in enumerate(CLUMP_ARCS):
+        for f, height in enumerate(arc):
+            out[f"kusa_fry {v}{f}"] = hay_clump(v, height, f)
+    return out
+
+
+def tedder_controllers():
+    names, states = tedder_numbers(), {}
+    for state, (frames, seconds, loops) in tedder_states().items():
+        states[state] = {"frames": [[n, seconds] for n in names[state]], "loop": loops}
+    states["Default"] = states["idle_empty"]
+    clump = {str(v): {"frames": [[f"kusa_fry {v}{f}", 0.1] for f in range(len(arc))], "loop": False}
+             for v, arc in enumerate(CLUMP_ARCS)}
+    clump["Default"] = {"frames": [["kusa_fry 00", 1]], "loop": False}
+    return {"tedder": {"speed": 1, "states": states}, "kusa_fry": {"speed": 1, "states": clump}}
+
+
+def tedder():
+    # Parked in the yard, where every reset leaves it; the rake carries the point the hay flies from.
+    machine = sprite_object("tedder", tedder_numbers()["idle_empty"][0], (TEDDER_PARK, GROUND), -30, extra=[
+        {"type": "spriteAnimator", "fields": {"controller": "tedder", "startState": "idle_empty"}}])
+    machine["children"] = [{"id": "tedderRake", "name": "tedderRake", "transform": {"position": [TEDDER_RAKE, 4]}}]
+    # The hay turned over the field from -1100 to -700, and one flying clump, parked out of sight.
+    rows = [sprite_object(f"tedderHay{i}", f"tedder_hay {i % 3}", (x, 0), 12)
+            for i, x in enumerate(range(-1160, -630, 30))]
+    field = sprite_object("tedderHayField", "tedder_hay 0", (0, GROUND), 12)
+    field["children"] = rows
+    clump = sprite_object("kusa_fry", "kusa_fry 00", (0, 1000), 14, extra=[
+        {"type": "spriteAnimator", "fields": {"controller": "kusa_fry", "startState": "Default"}}])
+    return {"templates": [field, clump], "objects": [machine]}
+
+
+# ---------------------------------------------------------------- hour 14
+
+def hour_14():
+    scene = {"id": "_14", "name": "_14", "active": False, "components": [{"type": "_14", "fields": {
+        "car": "tedder", "carAni": "tedder", "bouSet": "horsePost", "hosikusaPrefab": "tedderHayField",
+        "kusa_fryPrefab": "kusa_fry", "usiGroup": "usiGroup", "niwaGroup": "niwaGroup",
+        "turnPosition": "tedderRake",
+        # The herd and the chickens go in again; the horse's post shows again by the reset itself.
+        "resetActiveFalseObjects": ["usiGroup", "niwaGroup"]}}]}
+    return {"objects": [scene]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
     "delivery": (delivery_sprites, delivery_controllers, delivery),
@@ -407,6 +610,8 @@ PARTS = {
     "_15_cart": (dict, dict, hour_15_cart),
     "horsePost": (dict, dict, horse_post_part),
     "hosikusaMeadow": (dict, dict, hay_meadow),
+    "tedder": (tedder_sprites, tedder_controllers, tedder),
+    "_14": (dict, dict, hour_14),
 }
 
 

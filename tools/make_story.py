@@ -350,6 +350,7 @@ def night_part():
     real = {"dream_0": dream_0(), "dream_1": scene("dream_1", "dream_1", {"restartLoop": False}),
             "dream_2": dream_2()}
     real.update(dreams_4_5())
+    real["dream_3"] = dream_3()
     dreams = [real.get(d) or scene(d, "dreamPlaceholder", {"restartLoop": False}) for d in DREAMS]
     # The tree rows are the farm's one pair (the delivery's part), referred to by id.
     return {"objects": [night, *dreams, rocking_chair_object()]}
@@ -392,6 +393,12 @@ def dreams_4_5():
             "resetActiveFalseObjects": ["rockingChair", "deskLight", "lightRoom"],
             "resetActiveTrueObjects": ["isu", "danboll"]}),
     }
+def dream_3():
+    # The farm's one tedder (its own part) with its rake, hay field and clump: the reset parks
+    # the tedder itself; nothing else of the farm is shown or hidden.
+    return scene("dream_3", "dream_3", {
+        "restartLoop": False, "car": "tedder", "carAni": "tedder", "hosikusaPrefab": "tedderHayField",
+        "kusa_fryPrefab": "kusa_fry", "turnPosition": "tedderRake"})
 
 
 def last_work_part():

@@ -32,6 +32,7 @@ void registerMorning() {
     r.add<_9>("_9");
     r.add<_10>("_10");
     r.add<_11>("_11");
+    registerDreamCart();
 }
 
 }  // namespace hours

@@ -2,6 +2,7 @@
 #include "hours/noon/delivery.hpp"
 #include "hours/noon/hour_12.hpp"
 #include "hours/noon/hour_15.hpp"
+#include "hours/noon/hour_14.hpp"
 #include "hours/register.hpp"
 
 namespace hours {
@@ -11,6 +12,7 @@ void registerNoon() {
     r.add<delivery>("delivery");
     r.add<_12>("_12");
     r.add<_15>("_15");
+    r.add<_14>("_14");
 }
 
 }  // namespace hours

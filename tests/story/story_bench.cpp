@@ -14,7 +14,7 @@ core::HarnessOptions options() {
     core::HarnessOptions o;
     o.start = engine::DateTime::make(2027, 3, 10, 14, 0, 0);
     const fs::path data = FARM_DATA_DIR;
-    for (const char* file : {"animations/actors.json", "animations/story.json", "animations/evening.json"}) {
+    for (const char* file : {"animations/actors.json", "animations/story.json", "animations/evening.json", "animations/noon.json"}) {
         const json controllers = readJson(data / file)["controllers"];
         for (const auto& [name, controller] : controllers.items())
             for (const auto& [state, s] : controller["states"].items()) {
@@ -76,7 +76,7 @@ json benchScene() {
     json objects = room(), templates = json::array();
     const fs::path parts = fs::path(FARM_DATA_DIR) / "scenes/farm";
     for (const char* part : {"machine.json", "endroll.json", "night.json", "last_work.json", "sleep.json",
-                             "wakeup.json", "dead.json", "hosikusaMeadow.json"}) {
+                             "wakeup.json", "dead.json", "hosikusaMeadow.json", "tedder.json"}) {
         json p = readJson(parts / part);
         placeholderPictures(p);
         for (auto& t : p.value("templates", json::array())) templates.push_back(t);
