@@ -27,7 +27,7 @@ TEST_P(DreamPicture, TheNightOfTheDayCountLooksAsKept) {
                                          "tests/story/golden/dream_" + std::to_string(days) + ".png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Days, DreamPicture, ::testing::Values(0, 1, 2, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Days, DreamPicture, ::testing::Range(0, 6));
 
 }  // namespace
 }  // namespace story
