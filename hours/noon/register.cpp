@@ -1,6 +1,7 @@
 #include "engine/fields.hpp"
 #include "hours/noon/delivery.hpp"
 #include "hours/noon/hour_12.hpp"
+#include "hours/noon/hour_13.hpp"
 #include "hours/register.hpp"
 
 namespace hours {
@@ -9,6 +10,7 @@ void registerNoon() {
     auto& r = engine::ComponentRegistry::instance();
     r.add<delivery>("delivery");
     r.add<_12>("_12");
+    r.add<_13>("_13");
 }
 
 }  // namespace hours
