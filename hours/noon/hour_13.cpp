@@ -509,8 +509,10 @@ Routine _13::_readyWeakerRide() {
     marker(form, 19);
     cameraOffset(0, 0, 5);
     fatherPosition(-680, false);
+    // The drive first, so the dog rides on its walking frames from the first one on.
+    const RoutineHandle drive = moveCar(-680, -1, "_close");
     dogInCar();
-    co_await moveCar(-680, -1, "_close");
+    co_await drive;
 
     marker(form, 20);
     isDogInCar = false;
