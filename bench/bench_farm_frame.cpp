@@ -21,13 +21,17 @@ namespace fs = std::filesystem;
 
 // tapsEvery > 0: a block of the kidney is tapped every that many frames, so its
 // particles are thrown, fall and flow out as a player keeps them coming.
-void farmFrame(benchmark::State& state, const char* clock, int tapsEvery = 0) {
+// changedAt: the hour change stored earlier (a later noon hour then opens with "run").
+void farmFrame(benchmark::State& state, const char* clock, int tapsEvery = 0, const char* changedAt = nullptr) {
     const engine::LogSink previous = engine::setLogSink([](engine::LogLevel, std::string_view) {});
     const fs::path save = fs::temp_directory_path() / ("farm-bench-" + std::to_string(::getpid()));
     fs::remove_all(save);
     fs::create_directories(save);
     // A returning player: the first-play notice was shown already and leaves the kidney to the taps.
-    if (auto store = engine::SaveStore::open(save)) store->setInt("FIRST_INFOMATION_COUNT", 3);
+    if (auto store = engine::SaveStore::open(save)) {
+        store->setInt("FIRST_INFOMATION_COUNT", 3);
+        if (changedAt) store->setDateTime("TIME_ZONE_CHANGE_TIME", engine::DateTime::parse(changedAt).value());
+    }
     {
         farm::Options o;
         o.headless = true;
@@ -77,5 +81,13 @@ BENCHMARK(BM_FarmFrameUndrawn2300)->Unit(benchmark::kMicrosecond);
 // Half past ten with a tap every half second: the particles in play.
 void BM_FarmFrameUndrawn1030Tapping(benchmark::State& state) { farmFrame(state, "2027-01-03 10:30:00", 30); }
 BENCHMARK(BM_FarmFrameUndrawn1030Tapping)->Unit(benchmark::kMicrosecond);
+
+// Twenty past one after a change earlier that noon: the mowing hour readies the
+// horse while its three rows of 201 blades sway (a fixed count of frames keeps
+// it before the first cut).
+void BM_FarmFrameUndrawn1320Mowing(benchmark::State& state) {
+    farmFrame(state, "2027-01-04 13:20:00", 0, "2027-01-04 12:05:00");
+}
+BENCHMARK(BM_FarmFrameUndrawn1320Mowing)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace

@@ -169,8 +169,17 @@ void _13::kusaSetup(int muki, int order, int groupNum, bool gray) {
             kusaList.push_back(engine::Ref<kusa_nagaScript>(record));
         }
         sprite->sortingOrder = order;
+        if (auto* collider = blade->getComponent<engine::Collider2D>()) collider->setEnabled(int(row) == groupNumber_);
     }
     second[row] = true;
+}
+
+// Only the row being mowed meets the cutter, so the physics passes over the other two.
+void _13::rowColliders(int g, bool on) {
+    if (auto* list = kusaGroups[size_t(kn(g))])
+        for (const auto& s : *list)
+            if (engine::SpriteRenderer* r = s.get())
+                if (auto* collider = r->gameObject().getComponent<engine::Collider2D>()) collider->setEnabled(on);
 }
 
 void _13::kusaUpdate() {
@@ -211,6 +220,8 @@ Routine _13::_turnKusaSetup() {
     marker("turnKusaSetup", 1);
     groupNumber_ = kn(groupNumber_ + 1);
     const int mowed = kn(groupNumber_ - 1), next = kn(groupNumber_ + 1);
+    rowColliders(mowed, false);
+    rowColliders(groupNumber_, true);
 
     marker("turnKusaSetup", 2);
     if (auto* list = kusaGroups[size_t(mowed)])
@@ -229,6 +240,8 @@ Routine _13::_turnKusaSetup() {
     if (auto* list = kusaGroups[size_t(next)])
         for (const auto& s : *list)
             if (engine::SpriteRenderer* r = s.get()) r->sortingOrder = -1;
+
+    marker("turnKusaSetup", 5);
     co_await wait(5);
 
     marker("turnKusaSetup", 6);

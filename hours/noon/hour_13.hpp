@@ -89,6 +89,7 @@ private:
     void robotNames();
     void mowing(bool on);
     void destroyBlades();
+    void rowColliders(int g, bool on);
     void bladeSprite(engine::SpriteRenderer& sprite, int num, int frame);
     void getOn(const std::string& state);
     RoutineHandle getOff(const std::string& state);

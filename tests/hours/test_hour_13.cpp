@@ -291,7 +291,7 @@ TEST_F(Hour13, ARegrownBladeIsCutAgainEvenInItsOldVariant) {
 TEST_F(Hour13, AResetInsideTheRowCycleLeavesNoBladeToRebuild) {
     load();
     h.world.sendMessage(h.object("_13"), "loop");
-    ASSERT_TRUE(runToMarker(h, "turnKusaSetup 4", 200, 0));
+    ASSERT_TRUE(runToMarker(h, "turnKusaSetup 5", 200, 0));
     h.run(2);
     h.world.sendMessage(h.object("_13"), "reset");
     h.run(SceneHarness::kStep);
