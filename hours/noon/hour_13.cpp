@@ -105,6 +105,16 @@ std::string _13::checkLoaded(const std::vector<GameObject*>& loaded) const {
                           "idle_close_robot", "risein_robot", "risein_close_robot", "getoff_robot",
                           "getoff_close_robot", "walk_robot", "walk_close_robot"})
         need("the mower's states", s);
+    // The riding dog reads the bobbing from the number in each picture's name.
+    for (const auto& [name, state] : controller->states)
+        for (const engine::AnimationFrame& frame : state.frames) {
+            long n = 0;
+            if (!spriteNumber(frame.sprite, n)) {
+                engine::logError(at, ": carAni's state \"", name, "\" shows \"", frame.sprite,
+                                 "\", a name without a number as its second word; a riding dog stops there");
+                return {};
+            }
+        }
     return {};
 }
 

@@ -546,25 +546,39 @@ TEST_F(Hour13, ShortListsAreSaidAtLoadAndTheMissingPicturesSkipped) {
     }
 }
 
-TEST_F(Hour13, AMowerStateTheControllerLacksIsSaidAtLoadByItsField) {
+// A mower player that lacks what the hour reads: each miss is one line at load, naming the field.
+struct MowerData {
+    const char* name;
+    const char* states;  // the player's states
+    const char* said;    // in one logged line
+};
+
+class Hour13MowerData : public Hour13, public ::testing::WithParamInterface<MowerData> {};
+
+TEST_P(Hour13MowerData, IsSaidAtLoadByItsField) {
     ASSERT_TRUE(h.world.services().animations->loadText(
-        R"({"controllers": {"shortMower": {"states": {"Default": {"frames": [["mower 1", 1]]}, "idle": {"frames": [["mower 1", 1]]}}}}})", "short mower"));
-    h.expectError("carIdleClose");
-    h.expectError("the mower's states");
-    h.expectError("riseinClose");
-    h.expectError("carIdleFather");
-    h.expectError("risein\"");
-    h.expectError("getoff");
-    h.expectError("no hand point");
+        std::string(R"({"controllers": {"testMower": {"states": )") + GetParam().states + "}}}", "test mower"));
+    for (const char* said : {"names the state", "the mower's states", "a name without a number", "no hand point"})
+        h.expectError(said);
     h.store->setInt("FIRST_INFOMATION_COUNT", 3);
     std::string farm = mowingFarm();
     const std::string player = R"("controller":"mower")";
-    farm.replace(farm.find(player), player.size(), R"("controller":"shortMower")");
+    farm.replace(farm.find(player), player.size(), R"("controller":"testMower")");
     ASSERT_TRUE(h.loadJson(farm));
-    bool named = false;
-    for (const auto& e : h.errors()) named |= e.find("carIdleClose names the state \"idle_close\"") != std::string::npos;
-    EXPECT_TRUE(named);
+    size_t said = 0;
+    for (const auto& e : h.errors()) said += e.find(GetParam().said) != std::string::npos;
+    EXPECT_EQ(said, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Hour13MowerData,
+    ::testing::Values(MowerData{"AMissingState",
+                                R"({"Default": {"frames": [["mower 1", 1]]}, "idle": {"frames": [["mower 1", 1]]}})",
+                                "carIdleClose names the state \"idle_close\""},
+                      MowerData{"APictureWithoutANumber",
+                                R"({"Default": {"frames": [["mower 1", 1], ["harness_pixel", 1]]}})",
+                                "shows \"harness_pixel\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the shipped farm ----------------------------------------------------------------------
 
