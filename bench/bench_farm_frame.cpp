@@ -86,6 +86,14 @@ BENCHMARK(BM_FarmFrameUndrawn2300)->Unit(benchmark::kMicrosecond);
 void BM_FarmFrameUndrawn1030Tapping(benchmark::State& state) { farmFrame(state, "2027-01-03 10:30:00", 30); }
 BENCHMARK(BM_FarmFrameUndrawn1030Tapping)->Unit(benchmark::kMicrosecond);
 
+// Twenty past one after a change earlier that noon: the mowing hour readies the
+// horse while its three rows of 201 blades sway (a fixed count of frames keeps
+// it before the first cut).
+void BM_FarmFrameUndrawn1320Mowing(benchmark::State& state) {
+    farmFrame(state, "2027-01-04 13:20:00", 0, "2027-01-04 12:05:00");
+}
+BENCHMARK(BM_FarmFrameUndrawn1320Mowing)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
 }  // namespace
 
 // Twenty past two, the tedding's loop: hay flies from the rake's pool over the field

@@ -602,10 +602,211 @@ def hour_14():
     return {"objects": [scene]}
 
 
+# ---------------------------------------------------------------- hour 13
+
+MOWER_PARK_X = 282  # where every reset of the mowing hour leaves the mower
+MOWER_W, MOWER_PIVOT = 64, 24
+MOWER_IRON, MOWER_DARK, MOWER_RED = "#7a8088", "#3a3e44", "#b03a2a"
+MAN_SHIRT, MAN_TROUSERS, MAN_SKIN = "#4a78b0", "#4a3a2a", "#e8b890"
+ROBOT_BODY, ROBOT_DARK = "#b8c0c8", "#6a7078"
+BLADE_GREENS = ["#5a9a3a", "#6aa844", "#4a8a34", "#78b048", "#58943c"]
+
+
+def seated_rider(c, x, y, robot, pose):
+    """The man or the robot at seat height y over x: pose "seated", "climb" (half up, one
+    foot on the step) or "step" (stepping down beside the wheel)."""
+    shirt, legs, head = (ROBOT_BODY, ROBOT_DARK, ROBOT_BODY) if robot else (MAN_SHIRT, MAN_TROUSERS, MAN_SKIN)
+    if pose == "seated":
+        c.rect(x, y + 1, x + 3, y + 8, shirt)  # the back upright on the seat
+        c.line((x + 3, y + 1), (x + 7, y + 1), legs, width=2)  # the thighs forward
+        c.line((x + 7, y), (x + 8, y - 5), legs)  # the shins to the foot board
+        c.line((x + 3, y + 6), (x + 8, y + 4), shirt)  # the arms to the reins
+        top = y + 9
+    elif pose == "climb":
+        c.rect(x - 3, y - 3, x, y + 4, shirt)  # leaning in over the step
+        c.line((x - 2, y - 4), (x - 2, y - 9), legs)  # the foot on the step
+        c.line((x, y - 4), (x + 3, y), legs)
+        top = y + 5
+    else:  # stepping down
+        c.rect(x - 8, y - 6, x - 5, y + 1, shirt)
+        c.line((x - 7, y - 7), (x - 9, y - 14), legs)  # one foot on the ground
+        c.line((x - 5, y - 7), (x - 3, y - 10), legs)  # the other still on the step
+        top = y + 2
+    if robot:
+        c.rect(x - 1 if pose == "seated" else x - 9 + (6 if pose == "climb" else 0), top,
+               x + 4 if pose == "seated" else x - 4 + (6 if pose == "climb" else 0), top + 3, head)
+        hx = x + 1 if pose == "seated" else x - 7 + (6 if pose == "climb" else 0)
+        c.set(hx + 2, top + 2, "#40e0ff")  # the eye
+        c.line((hx, top + 4), (hx, top + 5), ROBOT_DARK)  # the aerial
+    else:
+        hx = x if pose == "seated" else x - 8 + (6 if pose == "climb" else 0)
+        c.rect(hx, top, hx + 3, top + 3, head)
+        c.set(hx + 3, top + 2, RIM)  # the eye
+        c.rect(hx - 1, top + 3, hx + 4, top + 4, "#c8a048")  # the straw hat
+
+
+def mower_picture(kind, frame, rider=None, bar="down", lift=0):
+    """Side view, facing right: the cutter bar low at the back (down) or standing up (up,
+    or half-way while it lowers), the seat over the wheel, the box where the weak dog
+    rides (its feet 11 left of the pivot at height 8), the horse in the shafts."""
+    from make_animals import HORSE, four_legged
+    from make_morning import horse_front
+
+    c = Canvas(MOWER_W, 34)
+    p = MOWER_PIVOT
+    # the wheel, its spokes turning with the frame
+    for k in range(24):
+        a = 2 * math.pi * k / 24
+        c.set(p + 5 * math.cos(a), 5 + 5 * math.sin(a), MOWER_DARK)
+    spoke = frame % 2
+    c.line((p - 3 + 6 * spoke, 2), (p + 3 - 6 * spoke, 8), MOWER_IRON)
+    c.line((p - 3, 5), (p + 3, 5), MOWER_IRON)
+    # the frame, the dog's box and the seat on its spring
+    c.rect(p - 16, 8 + lift, p + 12, 9 + lift, MOWER_RED)
+    c.rect(p - 15, 6 + lift, p - 8, 7 + lift, MOWER_IRON)
+    c.line((p - 1, 10 + lift), (p - 3, 14 + lift), MOWER_DARK)
+    c.rect(p - 5, 15 + lift, p, 15 + lift, MOWER_DARK)
+    # the cutter bar with its teeth
+    if bar == "down":
+        c.rect(p - 22, 1, p - 6, 1, MOWER_IRON)
+        for x in range(p - 22, p - 5, 2):
+            c.set(x, 2, "#d8dce0")
+        c.line((p - 6, 2), (p - 8, 7 + lift), MOWER_DARK)
+    elif bar == "half":
+        c.line((p - 9, 7 + lift), (p - 20, 13), MOWER_IRON, width=2)
+    else:
+        c.rect(p - 10, 8 + lift, p - 9, 24 + lift, MOWER_IRON)
+        for y in range(10, 24, 2):
+            c.set(p - 11, y + lift, "#d8dce0")
+    # the shafts and the horse
+    if kind in ("turn_1", "turn_2"):
+        half = 0 if kind == "turn_1" else 1
+        step = frame if half == 0 else 1 - frame
+        c.line((p + 12, 9), (p + 20, 9 + 2 * step), MOWER_DARK)
+        if step == 0:
+            c.blit(four_legged(*HORSE, 0, frame, False, horse=True), p + 16, 0)
+        else:
+            c.blit(horse_front(0), p + 18, 0)
+    else:
+        c.line((p + 12, 9 + lift), (p + 20, 10), MOWER_DARK)
+        leg = frame if kind.startswith("walk") else None
+        c.blit(four_legged(*HORSE, 0, leg, False, horse=True), p + 16, lift)
+    if rider:
+        robot, pose = rider
+        seated_rider(c, p - 4, 16 + lift, robot, pose)
+    c.outline(RIM)
+    return c.sprite((p, 0))
+
+
+def mower_states():
+    """State -> (frames as picture arguments, seconds a frame, loops). Walking frames bob:
+    the first of each pair is lifted, and their numbers are odd."""
+    out = {}
+    for robot in (False, True):
+        tail = "_robot" if robot else ""
+        seated = (robot, "seated")
+        for close, bar in (("", "down"), ("_close", "up")):
+            walk = "walk" + close + tail
+            out[walk] = ([("walk", f, seated, bar, 1 - f) for f in range(2)], 0.3, True)
+            if robot:
+                names = {"idle": "idle_robot" if not close else "idle_close_robot",
+                         "risein": "risein" + close + "_robot", "getoff": "getoff" + close + "_robot"}
+            else:
+                names = {"idle": "idle_father" + close, "risein": "risein" + close, "getoff": "getoff" + close}
+            out[names["idle"]] = ([("idle", 0, seated, bar, 0)], 1, True)
+            out[names["risein"]] = ([("idle", 0, (robot, "step"), bar, 0), ("idle", 0, (robot, "climb"), bar, 0),
+                                     ("idle", 0, seated, bar, 0)], 0.35, False)
+            out[names["getoff"]] = ([("idle", 0, seated, bar, 0), ("idle", 0, (robot, "climb"), bar, 0),
+                                     ("idle", 0, (robot, "step"), bar, 0)], 0.35, False)
+    out["idle"] = ([("idle", 0, None, "down", 0)], 1, True)
+    out["idle_close"] = ([("idle", 0, None, "up", 0)], 1, True)
+    out["idle_empty"] = ([("idle", 0, None, "up", 0)], 1, True)
+    out["open"] = ([("idle", 0, None, "up", 0), ("idle", 0, None, "half", 0), ("idle", 0, None, "down", 0)],
+                   0.4, False)
+    for turn in ("turn_1", "turn_2"):
+        out[turn] = ([(turn, f, None, "down", 0) for f in range(2)], 0.75, False)
+    return out
+
+
+def mower_numbered():
+    """The mower's sprites as "mower N" and its controller, N counted so that every
+    walking state starts on an odd number."""
+    sprites, states, n = {}, {}, 1
+    for state, (frames, seconds, loops) in mower_states().items():
+        if state.startswith("walk") and n % 2 == 0:
+            n += 1
+        names = []
+        for args in frames:
+            sprites[f"mower {n}"] = args
+            names.append(f"mower {n}")
+            n += 1
+        states[state] = {"frames": [[name, seconds] for name in names], "loop": loops}
+    states["Default"] = states["idle_empty"]
+    return sprites, states
+
+
+def long_blade(variant, frame):
+    """One blade of the long grass in sway frame 0 (upright) to 2 (bent furthest)."""
+    c = Canvas(14, 14)
+    green = BLADE_GREENS[variant]
+    for k in range(3):
+        h = 9 + (variant + k) % 4
+        lean = frame * (1 + k % 2)
+        c.line((3 + 2 * k, 0), (2 + 3 * k + lean, h - frame // 2), green if k != 1 else shade(green, 1.15))
+    return c.sprite((5, 0))
+
+
+def hour_13_sprites():
+    pictures, _ = mower_numbered()
+    out = {name: mower_picture(*args) for name, args in pictures.items()}
+    for v in range(5):
+        for f in range(3):
+            out[f"kusa_naga sway {v} {f}"] = long_blade(v, f)
+    return out
+
+
+def hour_13_controllers():
+    _, states = mower_numbered()
+    return {"mower": {"speed": 1, "states": states}}
+
+
+def hour_13_blade_sprites():
+    # Entry num * 6 + f is variant num's sway frame f; frames 3 to 5 repeat frame 2.
+    return [f"kusa_naga sway {v} {min(f, 2)}" for v in range(5) for f in range(6)]
+
+
+def hour_13():
+    # One blade of the long grass: copied into rows at run time as "kusa_naga(Clone)". Its
+    # player only plays the cut; the hour sets the sway's pictures itself.
+    blade = {"id": "kusa_naga", "name": "kusa_naga", "tag": "Back_World", "components": [
+        {"type": "spriteRenderer", "fields": {"spriteName": "kusa_naga sway 0 0", "sortingOrder": 3}},
+        {"type": "spriteAnimator", "enabled": False, "fields": {"controller": "kusa_naga"}},
+        {"type": "boxCollider2D", "fields": {"size": [2, 8], "offset": [0, 4], "pointerTarget": False}},
+        {"type": "kusa_nagaScript", "fields": {"kusaSprite": "kusa_naga", "kusaAni": "kusa_naga"}}]}
+    scene = {"id": "_13", "name": "_13", "active": False, "components": [{"type": "_13", "fields": {
+        "car": "mower", "carAni": "mower", "bouSet": "horsePost", "usiGroup": "usiGroup", "niwaGroup": "niwaGroup",
+        "kusa_naga_prefab": "kusa_naga", "kusaNagaSprites": hour_13_blade_sprites()}}]}
+    return {"templates": [blade], "objects": [scene]}
+
+
+def mower():
+    # Outside any hour: a later dream may show it. Parked where the mowing hour's reset
+    # leaves it; the cutter's trigger and body wake only while the hour mows.
+    return {"objects": [sprite_object("mower", "mower 1", (MOWER_PARK_X, GROUND), -30, extra=[
+        {"type": "spriteAnimator", "fields": {"controller": "mower", "startState": "idle_empty"}},
+        {"type": "boxCollider2D", "enabled": False,
+         "fields": {"isTrigger": True, "size": [6, 10], "offset": [-14, 4], "pointerTarget": False}},
+        {"type": "rigidbody2D", "fields": {"bodyType": "dynamic", "gravityScale": 0, "simulated": False,
+                                           "fixedRotation": True}},
+        {"type": "car_cutScript", "fields": {"script13": "_13"}}])]}
+
+
 # Part name -> (sprites, controllers, part); each hour adds its own line.
 PARTS = {
     "delivery": (delivery_sprites, delivery_controllers, delivery),
     "_12": (hour_12_sprites, hour_12_controllers, hour_12),
+    "_13": (hour_13_sprites, hour_13_controllers, hour_13),
+    "mower": (lambda: {}, lambda: {}, mower),
     "_15": (hour_15_sprites, dict, hour_15),
     "_15_cart": (dict, dict, hour_15_cart),
     "horsePost": (dict, dict, horse_post_part),

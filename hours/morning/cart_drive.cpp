@@ -149,17 +149,6 @@ Routine driveRoutine(core::timeZoneScript& scene, Obj car, engine::Ref<SpriteAni
     });
 }
 
-// The number in a sprite name "<word> <number>"; false when there is none.
-bool spriteNumber(const std::string& name, long& n) {
-    const size_t space = name.find(' ');
-    if (space == std::string::npos) return false;
-    const size_t from = space + 1, to = name.find(' ', from);
-    const char* first = name.data() + from;
-    const char* last = name.data() + (to == std::string::npos ? name.size() : to);
-    if (first == last) return false;
-    const auto [end, error] = std::from_chars(first, last, n);
-    return error == std::errc() && end == last;
-}
 
 Routine dogRideRoutine(core::timeZoneScript& scene, engine::Ref<engine::SpriteRenderer> sprite, float x,
                        bool* isDogInCar) {
@@ -180,6 +169,17 @@ Routine dogRideRoutine(core::timeZoneScript& scene, engine::Ref<engine::SpriteRe
 }
 
 }  // namespace
+
+bool spriteNumber(const std::string& name, long& n) {
+    const size_t space = name.find(' ');
+    if (space == std::string::npos) return false;
+    const size_t from = space + 1, to = name.find(' ', from);
+    const char* first = name.data() + from;
+    const char* last = name.data() + (to == std::string::npos ? name.size() : to);
+    if (first == last) return false;
+    const auto [end, error] = std::from_chars(first, last, n);
+    return error == std::errc() && end == last;
+}
 
 // ---- the users ----------------------------------------------------------------
 

@@ -46,6 +46,9 @@ struct CartSettings {
     static const CartSettings& dream3();
 };
 
+// The number in a cart's sprite name "<word> <number>"; false when there is none.
+bool spriteNumber(const std::string& name, long& n);
+
 struct Cart {
     core::timeZoneScript& scene;
     Obj car;
