@@ -80,10 +80,6 @@ void dream_3::carPosition(float posX, bool room) {
     if (DreamCart* c = cart()) c->carPosition(posX, room);
 }
 
-void dream_3::manShown(bool on) {
-    if (engine::GameObject* m = father.get()) m->setLocalScale(on ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 1});
-}
-
 void dream_3::takeEffect() {
     engine::GameObject* c = car.get();
     if (!c) return;
@@ -147,7 +143,7 @@ void dream_3::reset() {
     hay.isFlyingCheck = false;
     giveEffectBack();
     if (engine::GameObject* d = dog.get()) d->setParent(nullptr, true);
-    manShown(true);  // the man is no picture of the cart's any more
+    fatherShown(true);  // the man is no picture of the cart's any more
 }
 
 Routine dream_3::turn() {
@@ -169,7 +165,7 @@ Routine dream_3::half(const TedderLeg& l, int first) {
 
     step(0);
     if (l.leftward) {
-        manShown(false);
+        fatherShown(false);
         carCross("idle_father");
     }
     cameraOffset(l.lead, 0, 5);
@@ -187,7 +183,7 @@ Routine dream_3::half(const TedderLeg& l, int first) {
     co_await carCross("getoff");
 
     step(3);
-    manShown(true);
+    fatherShown(true);
     fatherPosition(l.getOffAt, false);
     face(l.facing);
     carCross(idle);
@@ -252,7 +248,7 @@ Routine dream_3::half(const TedderLeg& l, int first) {
     co_await wait(0.1f);
 
     step(19);
-    manShown(false);
+    fatherShown(false);
     if (l.leftward) co_await wait(2);
 }
 

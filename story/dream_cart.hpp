@@ -49,7 +49,6 @@ private:
 
     Routine half(const TedderLeg& l, int first);
     DreamCart* cart();
-    void manShown(bool on);
     void takeEffect();
     void giveEffectBack();
 };

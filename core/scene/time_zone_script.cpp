@@ -205,6 +205,10 @@ RoutineHandle timeZoneScript::cameraOffset(float x, float y, float duration) {
     return follow ? follow->move(x, y, duration) : RoutineHandle{};
 }
 
+void timeZoneScript::fatherShown(bool shown) {
+    if (GameObject* m = father.get()) m->setLocalScale(shown ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 1});
+}
+
 // ---- music -------------------------------------------------------------------
 
 void timeZoneScript::bgmPlay(std::string bgmName, bool loop, float volume, bool randomStart) {

@@ -96,6 +96,8 @@ public:
     void proCameraStart(Obj parentObject);
     // Moves the camera target's offset from what it follows; 0 s sets it at once.
     RoutineHandle cameraOffset(float x, float y, float duration);
+    // The man hidden by scale while a cart's states draw him on its seat, or shown again.
+    void fatherShown(bool shown);
     void bgmPlay(std::string bgmName, bool loop, float volume, bool randomStart);
     RoutineHandle bgmDilay(float dilayTime, std::string bgmName, bool loop, float volume, bool randomStart);
     void bgmStop(float duration);

@@ -281,4 +281,14 @@ void Cart::park(float x) const {
     scene.orderChange(car, kParkedOrder);
 }
 
+RoutineHandle Cart::getOn(const std::string& state) const {
+    scene.sePlay("car_risein", 0.45f);
+    return carCross(state);
+}
+
+RoutineHandle Cart::getOff(const std::string& state) const {
+    scene.sePlay("car_getoff", 0.5f);
+    return carCross(state);
+}
+
 }  // namespace hours

@@ -66,6 +66,9 @@ struct Cart {
     // Unless add is "_back" the cart first turns to where it goes.
     RoutineHandle moveCar(float posX, int muki, std::string add) const;
     RoutineHandle backCar(float posX) const { return moveCar(posX, 0, "_back"); }
+    // The man climbs on or steps down, with the seat's creak; the handle waits the state.
+    RoutineHandle getOn(const std::string& state) const;
+    RoutineHandle getOff(const std::string& state) const;
     // Keeps the riding dog (already a child of the cart) on the cart's bobbing frames while
     // *isDogInCar holds; sets it. Sprites are named "<word> <number>": odd numbers sit at y 8, even at 7.
     RoutineHandle dogInCar(bool* isDogInCar) const;

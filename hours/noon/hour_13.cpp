@@ -281,21 +281,6 @@ void _13::robotNames() {
     getoffClose = "getoff_close_robot";
 }
 
-void _13::getOn(const std::string& state) {
-    sePlay("car_risein", 0.45f);
-    carCross(state);
-}
-
-RoutineHandle _13::getOff(const std::string& state) {
-    sePlay("car_getoff", 0.5f);
-    return carCross(state);
-}
-
-// Hidden, he rides: the mower's states draw him.
-void _13::showFather(bool shown) {
-    if (GameObject* f = father.get()) f->setLocalScale(shown ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 1});
-}
-
 void _13::startAnimals() {
     show(usiGroup, true);
     if (GameObject* o = usiGroup.get())
@@ -385,7 +370,7 @@ void _13::reset() {
         d->setParent(nullptr, true);
         d->setLocalScale({1, 1, d->localScale().z});
     }
-    showFather(true);
+    fatherShown(true);
     orderChange(father, 1);
     orderChange(dog, 5);
 }
@@ -418,7 +403,7 @@ Routine _13::_ready(bool weaker) {
     co_await wait(0.1f);
 
     marker(form, 6);
-    showFather(false);
+    fatherShown(false);
     co_await wait(2);
 
     if (weaker) {
@@ -437,7 +422,7 @@ Routine _13::_ready(bool weaker) {
 
     marker(form, 9);
     fatherPosition(-667, false);
-    showFather(true);
+    fatherShown(true);
     left(father);
     carCross(carIdleClose);
     fatherMove(-650, -1);
@@ -485,7 +470,7 @@ Routine _13::_readyWeakerRide() {
 
     marker(form, 9);
     fatherPosition(13, false);
-    showFather(true);
+    fatherShown(true);
     left(father);
     carCross(carIdleClose);
     co_await wait(1);
@@ -520,7 +505,7 @@ Routine _13::_readyWeakerRide() {
     getOn(riseinClose);
     fatherNotHave();
     if (GameObject* d = dog.get()) d->setParent(car.get(), true);
-    showFather(false);
+    fatherShown(false);
     co_await wait(0.1f);
 
     marker(form, 17);
@@ -552,7 +537,7 @@ Routine _13::_readyWeakerRide() {
 
     marker(form, 23);
     fatherPosition(-667, false);
-    showFather(true);
+    fatherShown(true);
     left(father);
     carCross(carIdleClose);
     fatherHave(dog, 0, -3);
@@ -627,7 +612,7 @@ Routine _13::_leg(bool weaker, bool leftward) {
     co_await wait(0.1f);
 
     marker(form, "f", l.name);
-    showFather(false);
+    fatherShown(false);
     co_await wait(2);
 
     marker(form, "g", l.name);
@@ -652,7 +637,7 @@ Routine _13::_leg(bool weaker, bool leftward) {
 
     marker(form, "j", l.name);
     fatherPosition(l.G, false);
-    showFather(true);
+    fatherShown(true);
     if (l.fG == 1)
         right(father);
     else

@@ -73,6 +73,8 @@ public:
     RoutineHandle carCross(std::string name) { return cart().carCross(std::move(name)); }
     RoutineHandle moveCar(float posX, int muki, std::string add) { return cart().moveCar(posX, muki, std::move(add)); }
     RoutineHandle dogInCar() { return cart().dogInCar(&isDogInCar); }
+    RoutineHandle getOn(const std::string& state) { return cart().getOn(state); }
+    RoutineHandle getOff(const std::string& state) { return cart().getOff(state); }
 
 private:
     int groupNumber_ = 0;
@@ -91,9 +93,6 @@ private:
     void destroyBlades();
     void rowColliders(int g, bool on);
     void bladeSprite(engine::SpriteRenderer& sprite, int num, int frame);
-    void getOn(const std::string& state);
-    RoutineHandle getOff(const std::string& state);
-    void showFather(bool shown);
     void startAnimals();
     void stopAnimals();
     void marker(const char* routine, int step);

@@ -95,20 +95,6 @@ void _14::animals(bool on) {
     }
 }
 
-void _14::manShown(bool on) {
-    if (engine::GameObject* m = father.get()) m->setLocalScale(on ? engine::Vec3{1, 1, 1} : engine::Vec3{0, 0, 1});
-}
-
-void _14::getOn(const std::string& state) {
-    sePlay("car_risein", 0.45f);
-    carCross(state);
-}
-
-RoutineHandle _14::getOff(const std::string& state) {
-    sePlay("car_getoff", 0.5f);
-    return carCross(state);
-}
-
 void _14::run() {
     if (over2030) robotNames();
     carCross("idle_close");
@@ -138,7 +124,7 @@ void _14::loop() {
     orderChange(car, 0);
     fatherPosition(-667, false);
     left(father);
-    manShown(false);
+    fatherShown(false);
     openField();
     if (dogWeaker) {
         dogPosition(-670, false);
@@ -160,7 +146,7 @@ void _14::reset() {
     dogTargetAttentionStop();
     parentReset(false);
     isDogInCar = false;
-    manShown(true);
+    fatherShown(true);
     if (!carryCleanUp()) {
         if (engine::GameObject* field = hosikusa.get()) world().destroy(field);
         hosikusa = nullptr;
@@ -204,7 +190,7 @@ Routine _14::harness(const char* form) {
 
     mark(form, 5);
     getOn(risein);
-    manShown(false);
+    fatherShown(false);
     co_await wait(0.1f);
 
     mark(form, 6);
@@ -248,7 +234,7 @@ Routine _14::_ready_weaker() {
 
     mark(form, 9);
     fatherPosition(13, false);
-    manShown(true);
+    fatherShown(true);
     left(father);
     carCross("idle_close");
     co_await wait(1);
@@ -283,7 +269,7 @@ Routine _14::_ready_weaker() {
     getOn(risein);
     fatherNotHave();
     if (engine::GameObject* d = dog.get()) d->setParent(car.get(), true);
-    manShown(false);
+    fatherShown(false);
     co_await wait(0.1f);
 
     mark(form, 17);
@@ -313,7 +299,7 @@ Routine _14::_ready_weaker() {
 
     mark(form, 23);
     fatherPosition(-667, false);
-    manShown(true);
+    fatherShown(true);
     left(father);
     carCross("idle_close");
     fatherHave(dog, 0, -3);
@@ -330,7 +316,7 @@ Routine _14::_ready_weaker() {
 
     mark(form, 25);
     getOn(risein);
-    manShown(false);
+    fatherShown(false);
     co_await wait(0.1f);
 
     mark(form, 26);
@@ -388,7 +374,7 @@ Routine _14::leg(const story::TedderLeg& l, bool weaker) {
 
     legMark(form, 'd', l.name);
     fatherPosition(l.getOffAt, false);
-    manShown(true);
+    fatherShown(true);
     if (l.facing == 1)
         right(father);
     else
@@ -462,7 +448,7 @@ Routine _14::leg(const story::TedderLeg& l, bool weaker) {
 
     legMark(form, 's', l.name);
     getOn(risein);
-    manShown(false);
+    fatherShown(false);
     co_await wait(0.1f);
     if (l.leftward) co_await wait(2);
 }

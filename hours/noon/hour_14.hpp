@@ -47,6 +47,8 @@ public:
     RoutineHandle carCross(std::string name) { return cart().carCross(name); }
     void carPosition(float posX, bool room) { cart().carPosition(posX, room); }
     RoutineHandle dogInCar() { return cart().dogInCar(&isDogInCar); }
+    RoutineHandle getOn(const std::string& state) { return cart().getOn(state); }
+    RoutineHandle getOff(const std::string& state) { return cart().getOff(state); }
     RoutineHandle kusaFlyingChecker() { return hay.kusaFlyingChecker(*this); }
     RoutineHandle kusaFly() { return hay.kusaFly(*this); }
     RoutineHandle dogKusaFollow(float posX) { return hay.dogKusaFollow(*this, posX); }
@@ -70,9 +72,6 @@ private:
     void newField();
     void openField();
     void animals(bool on);
-    void getOn(const std::string& state);
-    RoutineHandle getOff(const std::string& state);
-    void manShown(bool on);
     void bindHay();
     void legMark(const char* routine, char step, const char* legName) const;
 };

@@ -55,6 +55,7 @@ struct HandOvers {
     const char* name;
     int firstHour;  // the session starts 20 s before it
     std::vector<int> hours;
+    const char* firstMessage = "run";  // the first noon hour of a day opens with the delivery
 };
 
 class HourHandOvers : public ::testing::TestWithParam<HandOvers> {};
@@ -77,7 +78,7 @@ TEST_P(HourHandOvers, EachHourIsResetAndTheNextRunWhenTheClockReachesIt) {
         farm.platform->renderer->setDrawing(false);
         play(farm, s, 40);
         const std::string first = "_" + std::to_string(c.firstHour);
-        EXPECT_GT(sentAt(s, "run", first, 0), 19) << first << " runs once its hour has come";
+        EXPECT_GT(sentAt(s, c.firstMessage, first, 0), 19) << first << " gets " << c.firstMessage << " once its hour has come";
         EXPECT_GT(stepsOf(s, first, 0, s.now), 0) << first << " plays its first steps";
 
         for (size_t k = 1; k < c.hours.size(); ++k) {
@@ -90,6 +91,7 @@ TEST_P(HourHandOvers, EachHourIsResetAndTheNextRunWhenTheClockReachesIt) {
             play(farm, s, 40);
             const double reset = sentAt(s, "reset", old, jumped), run = sentAt(s, "run", next, jumped);
             ASSERT_GE(reset, jumped + 19) << old << " is reset at the hour";
+            EXPECT_LT(sentAt(s, "carryEvent", next, jumped), 0) << "the delivery comes once a day";
             EXPECT_GE(run, reset) << next << " runs after " << old << "'s reset";
             EXPECT_EQ(stepsOf(s, old, reset + 1e-9, s.now), 0) << "nothing of " << old << " goes on";
             EXPECT_GT(stepsOf(s, next, run, s.now), 0) << next << " plays its first steps";
@@ -102,6 +104,7 @@ TEST_P(HourHandOvers, EachHourIsResetAndTheNextRunWhenTheClockReachesIt) {
 INSTANTIATE_TEST_SUITE_P(Sessions, HourHandOvers,
                          ::testing::Values(HandOvers{"morning", 5, {5, 6, 7}},
                                            HandOvers{"lateMorning", 8, {8, 9, 10, 11}},
+                                           HandOvers{"noon", 12, {12, 13, 14, 15, 16}, "carryEvent"},
                                            HandOvers{"evening", 16, {16, 17, 18, 19, 20, 21}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
